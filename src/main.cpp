@@ -1,0 +1,3 @@
+#include "varlo.hpp"
+
+int main() { varlo::run(); }

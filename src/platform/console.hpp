@@ -1,0 +1,27 @@
+#pragma once
+
+#include <string_view>
+
+#include "common/result.hpp"
+#include "platform/signals.hpp"
+
+namespace varlo::platform {
+
+// Writes a message for the player on standard output as one whole line, flushed at once (standard
+// output is often a pipe). Lines from different threads never mix. Failures are ignored.
+void printLine(std::string_view line);
+
+// What waiting for standard input gave.
+struct InputByte {
+  enum class Kind { Byte, End, Stopped };
+  Kind kind = Kind::End;
+  unsigned char value = 0;
+};
+
+// Waits for the next byte of standard input, whether it is a console, a pipe or a file, and ends
+// the wait early with Kind::Stopped once `stop` is raised. Bytes are taken one at a time, so what
+// the caller does not take stays for the next reader. A console on Windows is read as UTF-16 and
+// handed on as UTF-8.
+Result<InputByte> readInputByte(const StopSignal& stop);
+
+}  // namespace varlo::platform

@@ -1,0 +1,32 @@
+#include <poll.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+
+#include "platform/console.hpp"
+
+namespace varlo::platform {
+
+Result<InputByte> readInputByte(const StopSignal& stop) {
+  // Wake up now and then to look at the stop signal; a blocking read could not be interrupted.
+  constexpr int kStopCheckMillis = 100;
+  for (;;) {
+    if (stop.raised()) return InputByte{InputByte::Kind::Stopped, 0};
+    pollfd input{STDIN_FILENO, POLLIN, 0};
+    int ready = ::poll(&input, 1, kStopCheckMillis);
+    if (ready < 0) {
+      if (errno == EINTR) continue;
+      return Error(fill("unable to wait for console input: %s", std::strerror(errno)));
+    }
+    if (ready == 0) continue;
+    unsigned char byte = 0;
+    ssize_t got = ::read(STDIN_FILENO, &byte, 1);
+    if (got == 1) return InputByte{InputByte::Kind::Byte, byte};
+    if (got == 0) return InputByte{InputByte::Kind::End, 0};
+    if (errno == EINTR || errno == EAGAIN) continue;
+    return Error(fill("unable to read console input: %s", std::strerror(errno)));
+  }
+}
+
+}  // namespace varlo::platform

@@ -1,0 +1,34 @@
+#pragma once
+
+#include <string>
+
+#include "common/result.hpp"
+
+namespace varlo::platform {
+
+enum class PathStatus { Missing, Exists, Unknown };
+
+// What a status query says of `path`: missing, present (of any kind), or a failed query.
+PathStatus pathStatus(const std::string& path);
+
+// Creates `path` with every missing parent, each with `mode` (ignored on Windows).
+Status makeFolders(const std::string& path, int mode);
+
+Status changeFolder(const std::string& path);
+
+// The current user's home folder.
+Result<std::string> homeFolder();
+
+// The value of an environment variable; unset gives the empty text.
+std::string environmentValue(const char* name);
+
+Result<std::string> readWholeFile(const std::string& path);
+
+// Replaces the content of `path` whole, so that a crash or a kill at any moment leaves either the
+// old or the new complete file: the bytes go to a temporary file beside it, are flushed to disk,
+// and the temporary file is renamed over `path`. A new file gets `newFileMode`; an existing one
+// keeps its mode, and one that its owner made read-only is not replaced. On failure the old file
+// stays as it was and no temporary file is left behind.
+Status replaceFile(const std::string& path, const std::string& bytes, int newFileMode);
+
+}  // namespace varlo::platform

@@ -1,0 +1,22 @@
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "common/result.hpp"
+
+namespace varlo::platform {
+
+// Runs `program` with `args` and gives its whole standard output.
+//
+// The program is looked up in the absolute folders of PATH only: never in the working directory,
+// which is the data folder while the program runs, nor through a relative PATH entry. The
+// arguments are passed one by one with no shell between; the child's standard input is empty and
+// its standard error is dropped. A program that cannot be found or started, or that ends with a
+// non-zero status, is an error naming the cause.
+Result<std::string> runProgram(const std::string& program, const std::vector<std::string>& args);
+
+// The full path of `program` in the absolute folders of PATH, or an error when it is not there.
+Result<std::string> findInPath(const std::string& program);
+
+}  // namespace varlo::platform

@@ -1,0 +1,107 @@
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+#include <string_view>
+
+#include "platform/process.hpp"
+
+extern char** environ;
+
+namespace varlo::platform {
+namespace {
+
+Error systemError(std::string_view what) {
+  return Error(std::string(what) + ": " + std::strerror(errno));
+}
+
+bool isExecutableFile(const std::string& path) {
+  struct stat info{};
+  return ::stat(path.c_str(), &info) == 0 && S_ISREG(info.st_mode) && ::access(path.c_str(), X_OK) == 0;
+}
+
+// Closes a descriptor when it goes out of scope.
+struct Descriptor {
+  int fd = -1;
+  ~Descriptor() {
+    if (fd >= 0) ::close(fd);
+  }
+};
+
+}  // namespace
+
+Result<std::string> findInPath(const std::string& program) {
+  if (program.empty() || program.find('/') != std::string::npos) {
+    return Error(fill("program \"%s\" is not a bare name", program));
+  }
+  const char* path = std::getenv("PATH");
+  std::string_view folders = path ? path : "";
+  while (!folders.empty()) {
+    auto end = folders.find(':');
+    std::string_view folder = folders.substr(0, end);
+    folders = end == std::string_view::npos ? std::string_view() : folders.substr(end + 1);
+    if (folder.empty() || folder.front() != '/') continue;  // relative entries name the cwd
+    std::string candidate = std::string(folder) + "/" + program;
+    if (isExecutableFile(candidate)) return candidate;
+  }
+  return Error(fill("executable file \"%s\" not found in the folders of PATH", program));
+}
+
+Result<std::string> runProgram(const std::string& program, const std::vector<std::string>& args) {
+  auto found = findInPath(program);
+  if (!found) return found.error();
+
+  int pipeFds[2];
+  if (::pipe(pipeFds) != 0) return systemError("unable to make a pipe");
+  Descriptor readEnd{pipeFds[0]}, writeEnd{pipeFds[1]};
+  // Neither end may leak into children that another thread starts meanwhile.
+  ::fcntl(readEnd.fd, F_SETFD, FD_CLOEXEC);
+  ::fcntl(writeEnd.fd, F_SETFD, FD_CLOEXEC);
+
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_addopen(&actions, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
+  posix_spawn_file_actions_adddup2(&actions, writeEnd.fd, STDOUT_FILENO);
+  posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, "/dev/null", O_WRONLY, 0);
+
+  std::vector<char*> argv;
+  argv.push_back(const_cast<char*>(program.c_str()));
+  for (const auto& arg : args) argv.push_back(const_cast<char*>(arg.c_str()));
+  argv.push_back(nullptr);
+
+  pid_t child = 0;
+  int spawned = ::posix_spawn(&child, found->c_str(), &actions, nullptr, argv.data(), environ);
+  posix_spawn_file_actions_destroy(&actions);
+  if (spawned != 0) {
+    return Error(fill("unable to start \"%s\": ", program) + std::strerror(spawned));
+  }
+  ::close(writeEnd.fd);
+  writeEnd.fd = -1;
+
+  std::string output;
+  char buffer[65536];
+  for (;;) {
+    ssize_t got = ::read(readEnd.fd, buffer, sizeof buffer);
+    if (got > 0) {
+      output.append(buffer, static_cast<std::size_t>(got));
+    } else if (got == 0 || errno != EINTR) {
+      break;
+    }
+  }
+
+  int status = 0;
+  while (::waitpid(child, &status, 0) < 0) {
+    if (errno != EINTR) return systemError(fill("unable to wait for \"%s\"", program));
+  }
+  if (WIFEXITED(status) && WEXITSTATUS(status) == 0) return output;
+  if (WIFEXITED(status)) return Error("exit status " + std::to_string(WEXITSTATUS(status)));
+  if (WIFSIGNALED(status)) return Error("killed by signal " + std::to_string(WTERMSIG(status)));
+  return Error("ended abnormally");
+}
+
+}  // namespace varlo::platform

@@ -1,0 +1,112 @@
+#include "varlo.hpp"
+
+#include <chrono>
+
+#include "platform/console.hpp"
+#include "platform/process.hpp"
+#include "plog/plog.hpp"
+
+namespace varlo {
+
+bool clientErrorDisplayed = false;
+
+namespace {
+
+constexpr std::string_view kPortOption = "--app-port=";
+constexpr std::string_view kTokenOption = "--remoting-auth-token=";
+constexpr std::chrono::seconds kDiscoveryInterval{15};
+
+bool isDigit(char c) { return c >= '0' && c <= '9'; }
+
+bool isTokenChar(char c) {
+  return isDigit(c) || (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || c == '_' || c == '-';
+}
+
+Result<std::string> listProcesses(const opsys::OpSys& opSys) {
+  if (opSys.IsWindows()) return getProcessesWindows();
+  if (opSys.IsMac()) return getProcessesMac();
+  if (opSys.IsLinux()) return getProcessesLinux();
+  return Error(fill("Unrecognized GOOS: %s", opSys.name()));
+}
+
+Result<std::string> runListing(std::string_view failure, const std::string& program,
+                               const std::vector<std::string>& args) {
+  auto output = platform::runProgram(program, args);
+  if (!output) return wrap(failure, output.error());
+  return output;
+}
+
+}  // namespace
+
+std::string_view findOptionValue(std::string_view listing, std::string_view option,
+                                 bool (*allowed)(char), bool* found) {
+  // Equivalent to the first match of "option[class]*": the literal's first occurrence always
+  // matches, and the starred class takes as many characters as follow. A plain search keeps
+  // hostile listings (huge lines, NUL bytes) from costing more than one pass.
+  auto at = listing.find(option);
+  *found = at != std::string_view::npos;
+  if (!*found) return {};
+  auto begin = at + option.size();
+  auto end = begin;
+  while (end < listing.size() && allowed(listing[end])) ++end;
+  return listing.substr(begin, end - begin);
+}
+
+Result<std::string> getProcessesWindows() {
+  return runListing("Unable to get current windows processes: %s", "wmic",
+                    {"PROCESS", "WHERE", "name='LeagueClientUx.exe'", "GET", "commandline"});
+}
+
+Result<std::string> getProcessesMac() {
+  return runListing("Unable to get current mac processes: %s", "bash",
+                    {"-c", "ps -A | grep LeagueClientUx"});
+}
+
+Result<std::string> getProcessesLinux() {
+  // Linux's ps shows no arguments with -A alone.
+  return runListing("Unable to get current linux processes: %s", "bash",
+                    {"-c", "ps -A -o args | grep LeagueClientUx"});
+}
+
+Result<ClientInfo> getClientInfo(const opsys::OpSys& opSys) {
+  auto listing = listProcesses(opSys);
+  if (!listing) return listing.error();
+
+  bool portFound = false;
+  auto port = findOptionValue(*listing, kPortOption, isDigit, &portFound);
+  if (!portFound) {
+    if (!clientErrorDisplayed) {
+      platform::printLine("Please open the League of Legends client");
+      clientErrorDisplayed = true;
+    }
+    return ClientInfo{};
+  }
+  clientErrorDisplayed = false;
+
+  bool tokenFound = false;
+  auto token = findOptionValue(*listing, kTokenOption, isTokenChar, &tokenFound);
+  if (!tokenFound) return ClientInfo{};
+  return ClientInfo{std::string(port), std::string(token)};
+}
+
+Result<ClientInfo> waitForPortAndToken(const opsys::OpSys& opSys, const platform::Sleeper& sleep) {
+  for (;;) {
+    auto info = getClientInfo(opSys);
+    if (!info) return info.error();
+    if (!info->port.empty() || !info->authToken.empty()) return info;
+    sleep(kDiscoveryInterval);
+  }
+}
+
+void run() {
+  const opsys::OpSys opSys = opsys::Current();
+  for (;;) {
+    auto client = waitForPortAndToken(opSys);
+    if (!client) plog::FatalfWithCode("001", "Unable to find the client: %s", client.error().text());
+    // The later stages of a turn (the local connection, the static data, the settings store and
+    // the two workers) build on the client found here.
+    platform::sleepFor(kDiscoveryInterval);
+  }
+}
+
+}  // namespace varlo

@@ -1,0 +1,42 @@
+#pragma once
+
+#include <string>
+#include <string_view>
+
+#include "common/result.hpp"
+#include "opsys/opsys.hpp"
+#include "platform/signals.hpp"
+
+namespace varlo {
+
+// The game client's local API port and access token, as found in its command line.
+struct ClientInfo {
+  std::string port;
+  std::string authToken;
+};
+
+// Waits, trying every 15 seconds, until the client's port or token is known; a failed attempt
+// ends the wait with its error.
+Result<ClientInfo> waitForPortAndToken(const opsys::OpSys& opSys,
+                                       const platform::Sleeper& sleep = platform::sleepFor);
+
+// One attempt: lists the client's process and reads both options from the listing.
+Result<ClientInfo> getClientInfo(const opsys::OpSys& opSys);
+
+Result<std::string> getProcessesWindows();
+Result<std::string> getProcessesMac();
+Result<std::string> getProcessesLinux();
+
+// The text that follows the first `option` in `listing` while characters satisfy `allowed`; empty
+// when the option is absent or followed at once by another character. `found` tells them apart.
+std::string_view findOptionValue(std::string_view listing, std::string_view option,
+                                 bool (*allowed)(char), bool* found);
+
+// Set once "Please open the League of Legends client" has been written; cleared when an attempt
+// finds the port option again. Main thread only.
+extern bool clientErrorDisplayed;
+
+// The program entry: the session cycle, turn after turn, until a fatal exit.
+[[noreturn]] void run();
+
+}  // namespace varlo
