@@ -1,3 +1,5 @@
 #include "varlo.hpp"
 
-int main() { varlo::run(); }
+int main() {
+  varlo::run();
+}

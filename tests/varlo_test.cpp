@@ -68,9 +68,9 @@ TEST_F(DiscoveryTest, ReadsPortAndTokenFromListings) {
        "a --remoting-auth-token=first\nb --app-port=222 --remoting-auth-token=second\n"
        "c --app-port=333\n",
        "222", "first", ""},
-      {"NUL bytes and a long line", std::string("x\0y", 3) + std::string(100000, 'a') +
-                                        " --app-port=9 --remoting-auth-token=t" +
-                                        std::string("\0", 1),
+      {"NUL bytes and a long line",
+       std::string("x\0y", 3) + std::string(100000, 'a') + " --app-port=9 --remoting-auth-token=t" +
+           std::string("\0", 1),
        "9", "t", ""},
   };
   for (const auto& c : cases) {
@@ -136,8 +136,7 @@ TEST_F(DiscoveryTest, ListingProgramInTheWorkingFolderIsNeverRun) {
 
 TEST_F(DiscoveryTest, WaitsEvery15SecondsAndTellsThePlayerOncePerAbsence) {
   // Attempts 1-3 find nothing, 4 finds the client; then it goes missing again (5-6).
-  std::vector<std::string> listings = {"", "", "", "--app-port=1 --remoting-auth-token=t", "",
-                                       ""};
+  std::vector<std::string> listings = {"", "", "", "--app-port=1 --remoting-auth-token=t", "", ""};
   std::size_t next = 0;
   std::vector<std::chrono::seconds> waits;
   auto sleeper = [&](std::chrono::seconds s) {

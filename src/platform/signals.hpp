@@ -69,6 +69,8 @@ class Handoff {
 // How a loop waits between passes. Tests inject one that records the waits instead of sleeping.
 using Sleeper = std::function<void(std::chrono::seconds)>;
 
-inline void sleepFor(std::chrono::seconds duration) { std::this_thread::sleep_for(duration); }
+inline void sleepFor(std::chrono::seconds duration) {
+  std::this_thread::sleep_for(duration);
+}
 
 }  // namespace varlo::platform

@@ -62,7 +62,9 @@ ScopedWorkingFolder::ScopedWorkingFolder(const fs::path& folder) : saved_(fs::cu
   fs::current_path(folder);
 }
 
-ScopedWorkingFolder::~ScopedWorkingFolder() { fs::current_path(saved_); }
+ScopedWorkingFolder::~ScopedWorkingFolder() {
+  fs::current_path(saved_);
+}
 
 std::string readFile(const fs::path& path) {
   std::ifstream in(path, std::ios::binary);

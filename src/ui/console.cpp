@@ -1,0 +1,135 @@
+#include "ui/console.hpp"
+
+namespace varlo::ui {
+namespace {
+
+const platform::StopSignal& neverRaised() {
+  static const platform::StopSignal signal;
+  return signal;
+}
+
+void appendUtf8(std::string& out, char32_t c) {
+  if (c < 0x80) {
+    out += static_cast<char>(c);
+  } else if (c < 0x800) {
+    out += static_cast<char>(0xC0 | (c >> 6));
+    out += static_cast<char>(0x80 | (c & 0x3F));
+  } else if (c < 0x10000) {
+    out += static_cast<char>(0xE0 | (c >> 12));
+    out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+    out += static_cast<char>(0x80 | (c & 0x3F));
+  } else {
+    out += static_cast<char>(0xF0 | (c >> 18));
+    out += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
+    out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+    out += static_cast<char>(0x80 | (c & 0x3F));
+  }
+}
+
+}  // namespace
+
+bool isBlank(char32_t c) {
+  return (c >= 0x09 && c <= 0x0D) || c == 0x20 || c == 0x85 || c == 0xA0 || c == 0x1680 ||
+         (c >= 0x2000 && c <= 0x200A) || c == 0x2028 || c == 0x2029 || c == 0x202F || c == 0x205F ||
+         c == 0x3000;
+}
+
+Console& Console::Standard() {
+  static Console console(platform::readInputByte);
+  return console;
+}
+
+Result<int> Console::nextByte(const platform::StopSignal& stop) {
+  if (pending_) {
+    int byte = *pending_;
+    pending_.reset();
+    return byte;
+  }
+  auto got = read_(stop);
+  if (!got) return got.error();
+  switch (got->kind) {
+    case platform::InputByte::Kind::Byte:
+      return static_cast<int>(got->value);
+    case platform::InputByte::Kind::Stopped:
+      return static_cast<int>(kStopped);
+    case platform::InputByte::Kind::End:
+      break;
+  }
+  ended_ = true;
+  return static_cast<int>(kEnd);
+}
+
+// Decodes one UTF-8 character. A byte that cannot start or continue a character gives U+FFFD
+// alone; a byte that broke a sequence is kept for the next character, so a line feed is never
+// swallowed by a broken sequence before it.
+Result<char32_t> Console::nextChar(const platform::StopSignal& stop) {
+  auto first = nextByte(stop);
+  if (!first) return first.error();
+  const auto lead = static_cast<char32_t>(*first);
+  if (lead == kEnd || lead == kStopped || lead < 0x80) return lead;
+
+  int length = 0;
+  char32_t c = 0, min = 0;
+  if (lead >= 0xC2 && lead <= 0xDF) {
+    length = 2, c = lead & 0x1F, min = 0x80;
+  } else if (lead >= 0xE0 && lead <= 0xEF) {
+    length = 3, c = lead & 0x0F, min = 0x800;
+  } else if (lead >= 0xF0 && lead <= 0xF4) {
+    length = 4, c = lead & 0x07, min = 0x10000;
+  } else {
+    return char32_t{0xFFFD};
+  }
+  for (int i = 1; i < length; ++i) {
+    auto next = nextByte(neverRaised());
+    if (!next) return next.error();
+    const auto byte = static_cast<char32_t>(*next);
+    if (byte == kEnd) return char32_t{0xFFFD};
+    if ((byte & 0xC0) != 0x80) {
+      pending_ = static_cast<unsigned char>(byte);
+      return char32_t{0xFFFD};
+    }
+    c = (c << 6) | (byte & 0x3F);
+  }
+  if (c < min || c > 0x10FFFF || (c >= 0xD800 && c <= 0xDFFF)) return char32_t{0xFFFD};
+  return c;
+}
+
+Result<ConsoleWord> Console::ReadWord(const platform::StopSignal& stop) {
+  // Before the word: only the wait for a line's first character watches the stop signal.
+  char32_t c = 0;
+  for (bool lineBegun = false;; lineBegun = true) {
+    auto got = nextChar(lineBegun ? neverRaised() : stop);
+    if (!got) return got.error();
+    c = *got;
+    if (c == kStopped) return ConsoleWord{};
+    if (c == kEnd) return Error("unexpected end of input");
+    if (c == '\n') return Error("unexpected newline: a line must hold one word");
+    if (!isBlank(c)) break;
+  }
+
+  std::string word;
+  while (c != kEnd && !isBlank(c)) {
+    appendUtf8(word, c);
+    auto got = nextChar(neverRaised());
+    if (!got) return got.error();
+    c = *got;
+  }
+
+  // After the word: blanks up to the line feed or the end of input.
+  while (c != kEnd && c != '\n') {
+    if (!isBlank(c)) {
+      while (c != kEnd && c != '\n') {
+        auto rest = nextChar(neverRaised());
+        if (!rest) return rest.error();
+        c = *rest;
+      }
+      return Error("expected newline: a line must hold one word");
+    }
+    auto got = nextChar(neverRaised());
+    if (!got) return got.error();
+    c = *got;
+  }
+  return ConsoleWord{std::move(word)};
+}
+
+}  // namespace varlo::ui

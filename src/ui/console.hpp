@@ -1,0 +1,55 @@
+#pragma once
+
+#include <functional>
+#include <optional>
+#include <string>
+
+#include "common/result.hpp"
+#include "platform/console.hpp"
+#include "platform/signals.hpp"
+
+namespace varlo::ui {
+
+// One word typed on one line, or word == nullopt when the stop signal ended the wait for a line.
+struct ConsoleWord {
+  std::optional<std::string> word;
+};
+
+// The player's console input, decoded as UTF-8 one character at a time. It lives as long as the
+// process, so that what one turn's console loop has not read stays for the next one.
+class Console {
+ public:
+  using ByteReader = std::function<Result<platform::InputByte>(const platform::StopSignal&)>;
+
+  explicit Console(ByteReader read) : read_(std::move(read)) {}
+
+  // Standard input, whether it is a terminal, a pipe or a file.
+  static Console& Standard();
+
+  // Reads one word by the console word rule: blanks around it, exactly one word on the line, the
+  // line feed consumed. An empty or all-blank line, a second word, the end of input and a failed
+  // read are errors; after a second word the rest of that line is dropped, so the next read
+  // starts on a fresh line. `stop` is watched only while waiting for a line to begin, so a line
+  // is never half read.
+  Result<ConsoleWord> ReadWord(const platform::StopSignal& stop);
+
+  // True once a read has met the end of input: nothing more can ever be read.
+  bool Ended() const { return ended_; }
+
+ private:
+  static constexpr char32_t kEnd = 0xFFFFFFFF;
+  static constexpr char32_t kStopped = 0xFFFFFFFE;
+
+  Result<char32_t> nextChar(const platform::StopSignal& stop);
+  Result<int> nextByte(const platform::StopSignal& stop);
+
+  ByteReader read_;
+  std::optional<unsigned char> pending_;  // a byte read past an invalid UTF-8 sequence
+  bool ended_ = false;
+};
+
+// The blanks of a console line: U+0009 to U+000D, U+0020, U+0085, U+00A0, U+1680, U+2000 to
+// U+200A, U+2028, U+2029, U+202F, U+205F and U+3000.
+bool isBlank(char32_t c);
+
+}  // namespace varlo::ui
