@@ -1,0 +1,116 @@
+#include "lolclient/lolclient.hpp"
+
+#include "json/json.hpp"
+
+namespace varlo::lolclient {
+namespace {
+
+constexpr char kCurrentChampion[] = "lol-champ-select/v1/current-champion";
+constexpr char kSession[] = "lol-gameflow/v1/session";
+constexpr char kInputSettings[] = "lol-game-settings/v1/input-settings";
+
+platform::HttpSettings loopbackSettings() {
+  platform::HttpSettings settings;
+  // The game client serves a self-signed certificate on the loopback address.
+  settings.verifyCertificate = false;
+  settings.useProxy = false;
+  settings.maxRedirects = 0;
+  return settings;
+}
+
+}  // namespace
+
+LoLClient::LoLClient(std::string authToken, std::string url)
+    : http(std::make_shared<platform::HttpClient>(loopbackSettings())),
+      authToken(std::move(authToken)),
+      url_(std::move(url)) {}
+
+std::string base64(std::string_view bytes) {
+  static constexpr char kAlphabet[] =
+      "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
+  std::string out;
+  out.reserve((bytes.size() + 2) / 3 * 4);
+  std::size_t i = 0;
+  for (; i + 2 < bytes.size(); i += 3) {
+    unsigned n = static_cast<unsigned char>(bytes[i]) << 16 |
+                 static_cast<unsigned char>(bytes[i + 1]) << 8 | static_cast<unsigned char>(bytes[i + 2]);
+    out += kAlphabet[n >> 18];
+    out += kAlphabet[(n >> 12) & 63];
+    out += kAlphabet[(n >> 6) & 63];
+    out += kAlphabet[n & 63];
+  }
+  if (std::size_t left = bytes.size() - i; left > 0) {
+    unsigned n = static_cast<unsigned char>(bytes[i]) << 16;
+    if (left == 2) n |= static_cast<unsigned char>(bytes[i + 1]) << 8;
+    out += kAlphabet[n >> 18];
+    out += kAlphabet[(n >> 12) & 63];
+    out += left == 2 ? kAlphabet[(n >> 6) & 63] : '=';
+    out += '=';
+  }
+  return out;
+}
+
+std::string LoLClient::buildAuthorizationToken() const { return base64("riot:" + authToken); }
+
+void LoLClient::setAuthorizationHeader(platform::HttpRequest& request) const {
+  request.headers.emplace_back("Authorization", "Basic " + buildAuthorizationToken());
+}
+
+Result<platform::HttpResponse> LoLClient::perform(const char* method, const char* path,
+                                            const char* creating, const char* performing,
+                                            std::optional<std::string> body) const {
+  auto request = platform::newHttpRequest(method, url_ + path, std::move(body));
+  if (!request) return wrap(creating, request.error());
+  setAuthorizationHeader(*request);
+  auto response = http->send(*request);
+  if (!response) return wrap(performing, response.error());
+  return response;
+}
+
+Result<std::int64_t> LoLClient::GetLockedChampion() const {
+  auto reply = perform("GET", kCurrentChampion, "Error creating GetCurrentChampion request: %s",
+                       "Error performing GetCurrentChampion request: %s");
+  if (!reply) return reply.error();
+  auto number = json::ReadInt64OrNull(reply->body);
+  if (!number) return wrap("Error champion number from GetCurrentChampion response: %s", number.error());
+  return number;
+}
+
+Result<game::Game> LoLClient::GetGameSession() const {
+  auto reply = perform("GET", kSession, "Error creating GetGameSession request: %s",
+                       "Error performing GetGameSession request: %s");
+  if (!reply) return reply.error();
+  auto session = game::ReadGame(reply->body);
+  if (!session) return wrap("Error decoding Game object from GetGameSession response: %s", session.error());
+  return session;
+}
+
+Result<keybindings::KeyBindings> LoLClient::GetKeyBindings() const {
+  auto reply = perform("GET", kInputSettings, "Error creating GetKeyBindings request: %s",
+                       "Error performing GetKeyBindings request: %s");
+  if (!reply) return reply.error();
+  auto bindings = keybindings::ReadKeyBindings(reply->body, json::ReadMode::Stream);
+  if (!bindings) {
+    return wrap("Error decoding KeyBindings object from GetGameSettings response: %s", bindings.error());
+  }
+  return bindings;
+}
+
+Status LoLClient::PatchKeyBindings(keybindings::KeyBindings keybindings) const {
+  auto plain = keybindings.MarshalJSON(false);
+  if (!plain) return wrap("Unable to marshal keybindings into JSON: %s", plain.error());
+  auto reply = perform("PATCH", kInputSettings, "Error creating PatchKeyBindings request: %s",
+                       "Error performing PatchKeyBindings request: %s", std::move(*plain));
+  if (!reply) return reply.error();
+  if (reply->status != 200) {
+    return Error(fill("PatchKeyBindings response code is not 200: %s", reply->statusText));
+  }
+  return {};
+}
+
+std::shared_ptr<LoLClient> NewLoLClient(const std::string& authToken, const std::string& clientURL,
+                                        const std::string& port) {
+  return std::make_shared<LoLClient>(authToken, fill(clientURL, port));
+}
+
+}  // namespace varlo::lolclient
