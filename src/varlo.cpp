@@ -1,6 +1,11 @@
 #include "varlo.hpp"
 
 #include <chrono>
+#include <thread>
+
+#include "datadragon/datadragon.hpp"
+#include "lolclient/lolclient.hpp"
+#include "settingsdb/settingsdb.hpp"
 
 #include "platform/console.hpp"
 #include "platform/process.hpp"
@@ -100,15 +105,62 @@ Result<ClientInfo> waitForPortAndToken(const opsys::OpSys& opSys, const platform
   }
 }
 
+bool runWorkers(background::Background& watcher, ui::UI& console, const ui::Console& input) {
+  platform::StopSignal quit;
+  platform::Handoff<bool> done;
+  bool watcherFailed = false;  // written before `done` is given, read after it is taken
+
+  std::thread watcherThread([&] {
+    if (auto ended = watcher.Loop(quit); !ended) {
+      plog::ErrorfWithBackup("Background process quit\n", "watcher ended: %s",
+                             ended.error().text());
+      watcherFailed = true;
+    }
+    quit.raise();
+    done.give(true);
+  });
+
+  if (auto ended = console.Loop(quit); !ended) {
+    plog::ErrorfWithBackup("Error with user interface\n", "console loop ended: %s",
+                           ended.error().text());
+  }
+  if (!input.Ended()) quit.raise();
+  (void)done.take();
+  watcherThread.join();
+  return watcherFailed;
+}
+
 void run() {
   const opsys::OpSys opSys = opsys::Current();
   for (;;) {
     auto client = waitForPortAndToken(opSys);
     if (!client)
-      plog::FatalfWithCode("001", "Unable to find the client: %s", client.error().text());
-    // The later stages of a turn (the local connection, the static data, the settings store and
-    // the two workers) build on the client found here.
-    platform::sleepFor(kDiscoveryInterval);
+      plog::FatalfWithCode("001", "unable to find the client: %s", client.error().text());
+
+    auto lolClient =
+        lolclient::NewLoLClient(client->authToken, "https://127.0.0.1:%s/", client->port);
+
+    auto dataDragon = datadragon::NewDataDragonClient();
+    auto version = dataDragon.GetMostRecentVersion();
+    if (!version)
+      plog::FatalfWithCode("101", "unable to get the newest version: %s", version.error().text());
+    auto championMap = dataDragon.GetChampionMapByKey(*version);
+    if (!championMap) {
+      plog::FatalfWithCode("102", "unable to get the champion table: %s",
+                           championMap.error().text());
+    }
+
+    auto settingsDB = settingsdb::NewSettingsDB(opSys);
+    if (!settingsDB) {
+      plog::FatalfWithCode("103", "unable to open the settings store: %s",
+                           settingsDB.error().text());
+    }
+
+    auto watcher = background::NewBackground(*lolClient, *championMap, **settingsDB);
+    auto console = ui::NewUI(*lolClient, **settingsDB);
+    // A client whose process is listed but whose API does not answer is retried calmly.
+    if (runWorkers(watcher, console, ui::Console::Standard()))
+      platform::sleepFor(kDiscoveryInterval);
   }
 }
 

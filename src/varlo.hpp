@@ -3,9 +3,12 @@
 #include <string>
 #include <string_view>
 
+#include "background/background.hpp"
 #include "common/result.hpp"
 #include "opsys/opsys.hpp"
 #include "platform/signals.hpp"
+#include "ui/console.hpp"
+#include "ui/ui.hpp"
 
 namespace varlo {
 
@@ -35,6 +38,12 @@ std::string_view findOptionValue(std::string_view listing, std::string_view opti
 // Set once "Please open the League of Legends client" has been written; cleared when an attempt
 // finds the port option again. Main thread only.
 extern bool clientErrorDisplayed;
+
+// Runs a turn's two workers: the watcher on a thread of its own, the console loop on this one.
+// When either ends, the other is asked to stop, except that a console whose input has ended
+// leaves the watcher running, since nothing more can be typed. Gives true when the watcher
+// ended with a failure.
+bool runWorkers(background::Background& watcher, ui::UI& console, const ui::Console& input);
 
 // The program entry: the session cycle, turn after turn, until a fatal exit.
 [[noreturn]] void run();

@@ -16,7 +16,8 @@ platform::HttpSettings staticDataSettings() {
 }  // namespace
 
 DataDragonClient::DataDragonClient(std::string baseUrl)
-    : http(std::make_shared<platform::HttpClient>(staticDataSettings())), baseUrl_(std::move(baseUrl)) {
+    : http(std::make_shared<platform::HttpClient>(staticDataSettings())),
+      baseUrl_(std::move(baseUrl)) {
   if (baseUrl_.empty() || baseUrl_.back() != '/') baseUrl_ += '/';
 }
 
@@ -32,7 +33,8 @@ Result<std::vector<Version>> DataDragonClient::GetVersions() const {
   auto body = get("api/versions.json");
   if (!body) return wrap("Unable to get version list from DataDragon: %s", body.error());
   auto versions = models::ReadVersions(*body);
-  if (!versions) return wrap("Unable to decode versions from DataDragon response: %s", versions.error());
+  if (!versions)
+    return wrap("Unable to decode versions from DataDragon response: %s", versions.error());
   if (versions->empty()) return Error("No versions found");
   return versions;
 }
@@ -48,7 +50,8 @@ Result<models::ChampionListUnformatted> DataDragonClient::GetUnformattedChampion
   auto body = get(fill("cdn/%s/data/en_US/champion.json", clientVersion));
   if (!body) return wrap("Unable to get champion list from DataDragon: %s", body.error());
   auto list = models::ReadChampionList(*body);
-  if (!list) return wrap("Unable to parse champion list from GetChampionList response: %s", list.error());
+  if (!list)
+    return wrap("Unable to parse champion list from GetChampionList response: %s", list.error());
   return list;
 }
 
@@ -68,6 +71,8 @@ std::string staticDataBaseUrl() {
   return configured.empty() ? std::string(VARLO_DATA_DRAGON_DEFAULT_URL) : configured;
 }
 
-DataDragonClient NewDataDragonClient() { return DataDragonClient(staticDataBaseUrl()); }
+DataDragonClient NewDataDragonClient() {
+  return DataDragonClient(staticDataBaseUrl());
+}
 
 }  // namespace varlo::datadragon

@@ -26,7 +26,8 @@ class DataDragonClient {
   Result<std::vector<Version>> GetVersions() const;
   // The first version that the service lists.
   Result<Version> GetMostRecentVersion() const;
-  Result<models::ChampionListUnformatted> GetUnformattedChampionList(const Version& clientVersion) const;
+  Result<models::ChampionListUnformatted> GetUnformattedChampionList(
+      const Version& clientVersion) const;
   Result<ChampionMap> GetChampionMapByKey(const Version& clientVersion) const;
 
   const std::string& baseUrl() const { return baseUrl_; }

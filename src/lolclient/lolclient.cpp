@@ -33,7 +33,8 @@ std::string base64(std::string_view bytes) {
   std::size_t i = 0;
   for (; i + 2 < bytes.size(); i += 3) {
     unsigned n = static_cast<unsigned char>(bytes[i]) << 16 |
-                 static_cast<unsigned char>(bytes[i + 1]) << 8 | static_cast<unsigned char>(bytes[i + 2]);
+                 static_cast<unsigned char>(bytes[i + 1]) << 8 |
+                 static_cast<unsigned char>(bytes[i + 2]);
     out += kAlphabet[n >> 18];
     out += kAlphabet[(n >> 12) & 63];
     out += kAlphabet[(n >> 6) & 63];
@@ -50,15 +51,17 @@ std::string base64(std::string_view bytes) {
   return out;
 }
 
-std::string LoLClient::buildAuthorizationToken() const { return base64("riot:" + authToken); }
+std::string LoLClient::buildAuthorizationToken() const {
+  return base64("riot:" + authToken);
+}
 
 void LoLClient::setAuthorizationHeader(platform::HttpRequest& request) const {
   request.headers.emplace_back("Authorization", "Basic " + buildAuthorizationToken());
 }
 
 Result<platform::HttpResponse> LoLClient::perform(const char* method, const char* path,
-                                            const char* creating, const char* performing,
-                                            std::optional<std::string> body) const {
+                                                  const char* creating, const char* performing,
+                                                  std::optional<std::string> body) const {
   auto request = platform::newHttpRequest(method, url_ + path, std::move(body));
   if (!request) return wrap(creating, request.error());
   setAuthorizationHeader(*request);
@@ -72,7 +75,8 @@ Result<std::int64_t> LoLClient::GetLockedChampion() const {
                        "Error performing GetCurrentChampion request: %s");
   if (!reply) return reply.error();
   auto number = json::ReadInt64OrNull(reply->body);
-  if (!number) return wrap("Error champion number from GetCurrentChampion response: %s", number.error());
+  if (!number)
+    return wrap("Error champion number from GetCurrentChampion response: %s", number.error());
   return number;
 }
 
@@ -81,7 +85,8 @@ Result<game::Game> LoLClient::GetGameSession() const {
                        "Error performing GetGameSession request: %s");
   if (!reply) return reply.error();
   auto session = game::ReadGame(reply->body);
-  if (!session) return wrap("Error decoding Game object from GetGameSession response: %s", session.error());
+  if (!session)
+    return wrap("Error decoding Game object from GetGameSession response: %s", session.error());
   return session;
 }
 
@@ -91,7 +96,8 @@ Result<keybindings::KeyBindings> LoLClient::GetKeyBindings() const {
   if (!reply) return reply.error();
   auto bindings = keybindings::ReadKeyBindings(reply->body, json::ReadMode::Stream);
   if (!bindings) {
-    return wrap("Error decoding KeyBindings object from GetGameSettings response: %s", bindings.error());
+    return wrap("Error decoding KeyBindings object from GetGameSettings response: %s",
+                bindings.error());
   }
   return bindings;
 }

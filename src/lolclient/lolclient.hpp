@@ -29,7 +29,8 @@ class LoLClient {
 
  private:
   Result<platform::HttpResponse> perform(const char* method, const char* path, const char* creating,
-                        const char* performing, std::optional<std::string> body = std::nullopt) const;
+                                         const char* performing,
+                                         std::optional<std::string> body = std::nullopt) const;
   void setAuthorizationHeader(platform::HttpRequest& request) const;
   std::string buildAuthorizationToken() const;
 

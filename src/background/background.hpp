@@ -1,0 +1,48 @@
+#pragma once
+
+#include <chrono>
+#include <functional>
+
+#include "common/result.hpp"
+#include "datadragon/datadragon.hpp"
+#include "keybindings/keybindings.hpp"
+#include "lolclient/lolclient.hpp"
+#include "platform/signals.hpp"
+#include "settingsdb/settingsdb.hpp"
+
+namespace varlo::background {
+
+// How the watcher waits between passes. The real one ends early when the stop signal is raised;
+// tests inject one that records the waits instead.
+using Waiter = std::function<void(std::chrono::seconds, const platform::StopSignal&)>;
+
+void waitOrStop(std::chrono::seconds duration, const platform::StopSignal& quit);
+
+// The champion-select watcher: while the player is in champion select it applies the locked-in
+// champion's saved bindings, or else the default ones, once a second.
+class Background {
+ public:
+  Background(const lolclient::LoLClient& lolClient, const datadragon::ChampionMap& championMap,
+             const settingsdb::SettingsDB& settingsDB, Waiter wait);
+
+  // Polls the game session until the stop signal is raised or a failure occurs; only a failure
+  // gives an error. A game in progress is polled like any other phase, so every champion select
+  // of the session gets its bindings.
+  Status Loop(const platform::StopSignal& quit);
+  // One champion-select step.
+  Status ChampSelect();
+  // Saves the client's current bindings as the default ones and gives them.
+  Result<keybindings::KeyBindings> NoDefaultKeybindings();
+
+ private:
+  const lolclient::LoLClient& lolClient;
+  const datadragon::ChampionMap& championMap;
+  const settingsdb::SettingsDB& settingsDB;
+  Waiter wait;
+};
+
+Background NewBackground(const lolclient::LoLClient& lolClient,
+                         const datadragon::ChampionMap& championMap,
+                         const settingsdb::SettingsDB& settingsDB, Waiter wait = waitOrStop);
+
+}  // namespace varlo::background
