@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "support/files.hpp"
 #include "support/scratch.hpp"
 
 namespace varlo::platform {
@@ -19,34 +20,12 @@ namespace {
 
 namespace fs = std::filesystem;
 using ::testing::HasSubstr;
+using testing::modeOf;
+using testing::namesIn;
 using testing::ScopedEnv;
+using testing::ScopedUmask;
 using testing::ScopedWorkingFolder;
 using testing::ScratchFolder;
-
-// Sets the process's umask and restores it at the end.
-class ScopedUmask {
- public:
-  explicit ScopedUmask(mode_t mask) : saved_(::umask(mask)) {}
-  ~ScopedUmask() { ::umask(saved_); }
-
- private:
-  mode_t saved_;
-};
-
-int modeOf(const fs::path& path) {
-  struct stat info {};
-  EXPECT_EQ(::stat(path.c_str(), &info), 0) << path;
-  return static_cast<int>(info.st_mode & 07777);
-}
-
-std::vector<std::string> namesIn(const fs::path& folder) {
-  std::vector<std::string> names;
-  for (const auto& entry : fs::directory_iterator(folder)) {
-    names.push_back(entry.path().filename().string());
-  }
-  std::sort(names.begin(), names.end());
-  return names;
-}
 
 TEST(PathStatusTest, TellsMissingPathsFromPresentOnesAndFailedQueries) {
   ScratchFolder scratch;
