@@ -1,0 +1,63 @@
+#include "json/utf8.hpp"
+
+namespace varlo::json::utf8 {
+
+namespace {
+
+bool inRange(const char* p, unsigned char low, unsigned char high) {
+  auto c = static_cast<unsigned char>(*p);
+  return c >= low && c <= high;
+}
+
+}  // namespace
+
+std::size_t validLength(const char* p, const char* end) {
+  const auto lead = static_cast<unsigned char>(*p);
+  const std::ptrdiff_t left = end - p;
+  if (lead < 0x80) return 1;
+  if (lead >= 0xC2 && lead <= 0xDF) return left >= 2 && inRange(p + 1, 0x80, 0xBF) ? 2 : 0;
+  if (lead >= 0xE0 && lead <= 0xEF) {
+    // The second byte's range rules out overlong forms (E0) and surrogates (ED).
+    const unsigned char low = lead == 0xE0 ? 0xA0 : 0x80;
+    const unsigned char high = lead == 0xED ? 0x9F : 0xBF;
+    return left >= 3 && inRange(p + 1, low, high) && inRange(p + 2, 0x80, 0xBF) ? 3 : 0;
+  }
+  if (lead >= 0xF0 && lead <= 0xF4) {
+    const unsigned char low = lead == 0xF0 ? 0x90 : 0x80;
+    const unsigned char high = lead == 0xF4 ? 0x8F : 0xBF;
+    return left >= 4 && inRange(p + 1, low, high) && inRange(p + 2, 0x80, 0xBF) &&
+                   inRange(p + 3, 0x80, 0xBF)
+               ? 4
+               : 0;
+  }
+  return 0;
+}
+
+std::size_t appendValidOrReplacement(const char* p, const char* end, std::string& out) {
+  if (std::size_t n = validLength(p, end)) {
+    out.append(p, n);
+    return n;
+  }
+  append(kReplacement, out);
+  return 1;
+}
+
+void append(char32_t code, std::string& out) {
+  if (code < 0x80) {
+    out.push_back(static_cast<char>(code));
+  } else if (code < 0x800) {
+    out.push_back(static_cast<char>(0xC0 | (code >> 6)));
+    out.push_back(static_cast<char>(0x80 | (code & 0x3F)));
+  } else if (code < 0x10000) {
+    out.push_back(static_cast<char>(0xE0 | (code >> 12)));
+    out.push_back(static_cast<char>(0x80 | ((code >> 6) & 0x3F)));
+    out.push_back(static_cast<char>(0x80 | (code & 0x3F)));
+  } else {
+    out.push_back(static_cast<char>(0xF0 | (code >> 18)));
+    out.push_back(static_cast<char>(0x80 | ((code >> 12) & 0x3F)));
+    out.push_back(static_cast<char>(0x80 | ((code >> 6) & 0x3F)));
+    out.push_back(static_cast<char>(0x80 | (code & 0x3F)));
+  }
+}
+
+}  // namespace varlo::json::utf8

@@ -1,0 +1,211 @@
+#include <fcntl.h>
+#include <pwd.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cctype>
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+#include <string_view>
+#include <vector>
+
+#include "platform/files.hpp"
+
+namespace varlo::platform {
+namespace {
+
+// "open data/x.json: permission denied": the operation, the path and the system's reason.
+Error systemError(std::string_view operation, const std::string& path, int code) {
+  std::string reason = std::strerror(code);
+  if (!reason.empty()) {
+    reason[0] = static_cast<char>(std::tolower(static_cast<unsigned char>(reason[0])));
+  }
+  return Error(std::string(operation) + " " + path + ": " + reason);
+}
+
+// Closes a descriptor when it goes out of scope.
+class Descriptor {
+ public:
+  explicit Descriptor(int fd) : fd_(fd) {}
+  ~Descriptor() {
+    if (fd_ >= 0) ::close(fd_);
+  }
+  Descriptor(const Descriptor&) = delete;
+  Descriptor& operator=(const Descriptor&) = delete;
+
+  int get() const { return fd_; }
+  // Closes now, so that a failure of the close can be seen.
+  int close() {
+    int result = ::close(fd_);
+    fd_ = -1;
+    return result;
+  }
+
+ private:
+  int fd_;
+};
+
+// The folder that holds `path`, as a path that can be opened.
+std::string folderOf(const std::string& path) {
+  auto slash = path.find_last_of('/');
+  if (slash == std::string::npos) return ".";
+  if (slash == 0) return "/";
+  return path.substr(0, slash);
+}
+
+Status writeAll(int fd, std::string_view bytes, const std::string& path) {
+  while (!bytes.empty()) {
+    ssize_t written = ::write(fd, bytes.data(), bytes.size());
+    if (written < 0) {
+      if (errno == EINTR) continue;
+      return systemError("write", path, errno);
+    }
+    bytes.remove_prefix(static_cast<std::size_t>(written));
+  }
+  return {};
+}
+
+// Flushes the folder's entry list, so that a rename inside it survives a crash.
+Status syncFolder(const std::string& folder) {
+  Descriptor fd(::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+  if (fd.get() < 0) return systemError("open", folder, errno);
+  // Some file systems cannot flush a folder at all; there is nothing more to do on them.
+  if (::fsync(fd.get()) != 0 && errno != EINVAL) return systemError("sync", folder, errno);
+  return {};
+}
+
+// Where the new content waits until it is renamed over the target. The name never ends in
+// ".json", so a temporary file left by a killed process is never taken for a settings file.
+constexpr char kTemporaryPrefix[] = ".varlo-tmp-";
+
+// Writes `bytes` to a new temporary file in `folder` with `mode` and flushes it to disk.
+Result<std::string> writeTemporary(const std::string& folder, const std::string& bytes, int mode) {
+  std::string name = folder + "/" + kTemporaryPrefix + "XXXXXX";
+  std::vector<char> pattern(name.begin(), name.end());
+  pattern.push_back('\0');
+  // mkostemp opens a name of its own making exclusively, readable by the owner alone.
+  Descriptor fd(::mkostemp(pattern.data(), O_CLOEXEC));
+  if (fd.get() < 0) return systemError("create temporary file in", folder, errno);
+  name = pattern.data();
+
+  Status written = [&]() -> Status {
+    // The mode is set outright so that the umask does not change it.
+    if (::fchmod(fd.get(), static_cast<mode_t>(mode)) != 0)
+      return systemError("chmod", name, errno);
+    if (auto status = writeAll(fd.get(), bytes, name); !status) return status;
+    if (::fsync(fd.get()) != 0) return systemError("sync", name, errno);
+    if (fd.close() != 0) return systemError("close", name, errno);
+    return {};
+  }();
+  if (!written) {
+    ::unlink(name.c_str());
+    return written.error();
+  }
+  return name;
+}
+
+}  // namespace
+
+PathStatus pathStatus(const std::string& path) {
+  struct stat info {};
+  if (::stat(path.c_str(), &info) == 0) return PathStatus::Exists;
+  if (errno == ENOENT || errno == ENOTDIR) return PathStatus::Missing;
+  return PathStatus::Unknown;
+}
+
+Status makeFolders(const std::string& path, int mode) {
+  if (path.empty()) return systemError("mkdir", path, ENOENT);
+  // Each prefix that ends before a slash, and then the whole path, is made unless it is there.
+  for (std::size_t end = path.find('/', 1);; end = path.find('/', end + 1)) {
+    std::string prefix = path.substr(0, end);
+    if (!prefix.empty() && prefix.back() != '/' && ::mkdir(prefix.c_str(), mode) != 0) {
+      int cause = errno;
+      struct stat info {};
+      if (cause != EEXIST) return systemError("mkdir", prefix, cause);
+      if (::stat(prefix.c_str(), &info) != 0) return systemError("stat", prefix, errno);
+      if (!S_ISDIR(info.st_mode)) return systemError("mkdir", prefix, ENOTDIR);
+    }
+    if (end == std::string::npos) return {};
+  }
+}
+
+Status changeFolder(const std::string& path) {
+  if (::chdir(path.c_str()) != 0) return systemError("chdir", path, errno);
+  return {};
+}
+
+Result<std::string> homeFolder() {
+  if (const char* home = std::getenv("HOME"); home && *home) return std::string(home);
+
+  long suggested = ::sysconf(_SC_GETPW_R_SIZE_MAX);
+  std::vector<char> buffer(suggested > 0 ? static_cast<std::size_t>(suggested) : 1024);
+  struct passwd entry {};
+  struct passwd* found = nullptr;
+  int code = 0;
+  while ((code = ::getpwuid_r(::getuid(), &entry, buffer.data(), buffer.size(), &found)) ==
+         ERANGE) {
+    buffer.resize(buffer.size() * 2);
+  }
+  if (code != 0) {
+    return Error(std::string("HOME is not set and the user database failed: ") +
+                 std::strerror(code));
+  }
+  if (!found || !found->pw_dir || !*found->pw_dir) {
+    return Error("HOME is not set and the user database names no home folder");
+  }
+  return std::string(found->pw_dir);
+}
+
+std::string environmentValue(const char* name) {
+  const char* value = std::getenv(name);
+  return value ? value : "";
+}
+
+Result<std::string> readWholeFile(const std::string& path) {
+  Descriptor fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
+  if (fd.get() < 0) return systemError("open", path, errno);
+  struct stat info {};
+  if (::fstat(fd.get(), &info) != 0) return systemError("stat", path, errno);
+  if (S_ISDIR(info.st_mode)) return systemError("read", path, EISDIR);
+
+  std::string content;
+  char chunk[16384];
+  for (;;) {
+    ssize_t got = ::read(fd.get(), chunk, sizeof chunk);
+    if (got < 0) {
+      if (errno == EINTR) continue;
+      return systemError("read", path, errno);
+    }
+    if (got == 0) return content;
+    content.append(chunk, static_cast<std::size_t>(got));
+  }
+}
+
+Status replaceFile(const std::string& path, const std::string& bytes, int newFileMode) {
+  int mode = newFileMode;
+  struct stat info {};
+  if (::stat(path.c_str(), &info) == 0) {
+    if (S_ISDIR(info.st_mode)) return systemError("open", path, EISDIR);
+    // A file that nobody may write to was made read-only on purpose, even for a process that the
+    // permission bits do not bind.
+    constexpr mode_t anyWrite = S_IWUSR | S_IWGRP | S_IWOTH;
+    if (::access(path.c_str(), W_OK) != 0) return systemError("open", path, errno);
+    if ((info.st_mode & anyWrite) == 0) return systemError("open", path, EACCES);
+    mode = static_cast<int>(info.st_mode & 07777);
+  } else if (errno != ENOENT) {
+    return systemError("stat", path, errno);
+  }
+
+  std::string folder = folderOf(path);
+  auto temporary = writeTemporary(folder, bytes, mode);
+  if (!temporary) return temporary.error();
+  if (::rename(temporary->c_str(), path.c_str()) != 0) {
+    int cause = errno;
+    ::unlink(temporary->c_str());
+    return systemError("rename", path, cause);
+  }
+  return syncFolder(folder);
+}
+
+}  // namespace varlo::platform

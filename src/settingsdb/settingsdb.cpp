@@ -1,0 +1,95 @@
+#include "settingsdb/settingsdb.hpp"
+
+#include "json/parser.hpp"
+#include "platform/console.hpp"
+#include "platform/files.hpp"
+#include "platform/text.hpp"
+
+namespace varlo::settingsdb {
+namespace {
+
+constexpr char kDefaultName[] = "default";
+
+Result<std::string> dataFolderPath(const opsys::OpSys& opSys) {
+  // A linux build keeps its data under the home folder, as a mac build does.
+  if (opSys.IsMac() || opSys.IsLinux()) {
+    auto home = platform::homeFolder();
+    if (!home) return wrap("unable to find home directory: %s", home.error());
+    return fill("%s/Documents/VarloData", *home);
+  }
+  if (opSys.IsWindows()) {
+    return fill("C:/Users/%s/Documents/VarloData", platform::environmentValue("USERNAME"));
+  }
+  return Error(fill("unrecognized OS: %s", opSys.name()));
+}
+
+}  // namespace
+
+Result<std::shared_ptr<SettingsDB>> NewSettingsDB(const opsys::OpSys& opSys) {
+  auto path = dataFolderPath(opSys);
+  if (!path) return path.error();
+  // Only a path known to be missing is created; whatever else stands there is left alone.
+  if (platform::pathStatus(*path) == platform::PathStatus::Missing) {
+    if (auto made = platform::makeFolders(*path, directoryPerms); !made) {
+      return wrap("unable to build settings db. Path not valid: %s", made.error());
+    }
+  }
+  platform::printLine(*path);
+  if (auto entered = platform::changeFolder(*path); !entered) {
+    return wrap("unable to change into settings directory: %s", entered.error());
+  }
+  return std::make_shared<SettingsDB>(std::move(*path), opSys);
+}
+
+Result<std::string> championToFileName(std::string_view champion) {
+  // A settings file is always a single file directly in the data folder.
+  if (champion.find_first_of("/\\:") != std::string_view::npos || champion == "." ||
+      champion == "..") {
+    return Error(fill("invalid champion name: %s", champion));
+  }
+  return platform::toLowerSimple(champion) + ".json";
+}
+
+std::mutex& SettingsDB::lockFor(const std::string& fileName) {
+  std::lock_guard guard(locksGuard_);
+  return fileLocks_[fileName];
+}
+
+Result<std::optional<keybindings::KeyBindings>> SettingsDB::GetKeyBindings(
+    std::string_view champion) {
+  auto fileName = championToFileName(champion);
+  if (!fileName) return fileName.error();
+
+  std::lock_guard fileLock(lockFor(*fileName));
+  if (platform::pathStatus(*fileName) == platform::PathStatus::Missing) {
+    return std::optional<keybindings::KeyBindings>();
+  }
+  auto content = platform::readWholeFile(*fileName);
+  if (!content) return wrap("unable to read champion settings data file: %s", content.error());
+  if (content->empty()) return std::optional<keybindings::KeyBindings>();
+
+  auto read = keybindings::ReadKeyBindings(*content, json::ReadMode::Strict);
+  if (!read) return wrap("unable parse data file into champion key bindings: %s", read.error());
+  return std::optional<keybindings::KeyBindings>(std::move(*read));
+}
+
+Status SettingsDB::PutKeyBindings(std::string_view champion,
+                                  const keybindings::KeyBindings& keyBindings) {
+  auto fileName = championToFileName(champion);
+  if (!fileName) return fileName.error();
+  auto bytes = keyBindings.MarshalJSON(true);
+  if (!bytes) return wrap("unable to marshal settings into json: %s", bytes.error());
+
+  std::lock_guard fileLock(lockFor(*fileName));
+  return platform::replaceFile(*fileName, *bytes, filePerms);
+}
+
+Result<std::optional<keybindings::KeyBindings>> SettingsDB::GetDefaultKeyBindings() {
+  return GetKeyBindings(kDefaultName);
+}
+
+Status SettingsDB::PutDefaultKeyBindings(const keybindings::KeyBindings& keyBindings) {
+  return PutKeyBindings(kDefaultName, keyBindings);
+}
+
+}  // namespace varlo::settingsdb

@@ -1,0 +1,56 @@
+#pragma once
+
+#include <map>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "common/result.hpp"
+#include "keybindings/keybindings.hpp"
+#include "opsys/opsys.hpp"
+
+namespace varlo::settingsdb {
+
+// Mode of every folder that opening creates.
+constexpr int directoryPerms = 0755;
+// Mode of a settings file that a save creates.
+constexpr int filePerms = 0644;
+
+// The saved key bindings: one settings file per name in the data folder, which opening makes the
+// working directory. The name "default" holds the default bindings. Both workers share one store;
+// reads and saves of one file never overlap.
+class SettingsDB {
+ public:
+  SettingsDB(std::string path, opsys::OpSys opSys) : path_(std::move(path)), opSys_(opSys) {}
+
+  // The data folder as built at opening.
+  const std::string& path() const { return path_; }
+  const opsys::OpSys& opSys() const { return opSys_; }
+
+  // The bindings saved under `champion`; no record when its file is missing or empty.
+  Result<std::optional<keybindings::KeyBindings>> GetKeyBindings(std::string_view champion);
+  Status PutKeyBindings(std::string_view champion, const keybindings::KeyBindings& keyBindings);
+  Result<std::optional<keybindings::KeyBindings>> GetDefaultKeyBindings();
+  Status PutDefaultKeyBindings(const keybindings::KeyBindings& keyBindings);
+
+ private:
+  // The lock that keeps the file operations on `fileName` apart.
+  std::mutex& lockFor(const std::string& fileName);
+
+  const std::string path_;
+  const opsys::OpSys opSys_;
+  std::mutex locksGuard_;
+  std::map<std::string, std::mutex> fileLocks_;
+};
+
+// Opens the store: makes sure the data folder of the OS kind exists, writes its path to standard
+// output and makes it the working directory.
+Result<std::shared_ptr<SettingsDB>> NewSettingsDB(const opsys::OpSys& opSys);
+
+// The settings file name for a champion name: lower-cased, with ".json". Names that would leave
+// the data folder, or name it, are refused.
+Result<std::string> championToFileName(std::string_view champion);
+
+}  // namespace varlo::settingsdb
