@@ -76,7 +76,8 @@ std::vector<ScriptStep> parseScript(const std::string& text) {
     std::istringstream words(line);
     double seconds = 0;
     ScriptStep step;
-    if (!(words >> std::ws) || words.peek() == '#') continue;
+    words >> std::ws;
+    if (words.peek() == std::char_traits<char>::eof() || words.peek() == '#') continue;
     if (!(words >> seconds >> step.phase >> step.champion) || seconds < 0) {
       throw std::invalid_argument("bad script line: " + line);
     }

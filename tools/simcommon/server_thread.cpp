@@ -42,7 +42,8 @@ void RequestLog::clear() {
 ServerThread::ServerThread(httplib::Server& server, int port) : server_(server) {
   server_.new_task_queue = [] { return new httplib::ThreadPool(kWorkerThreads); };
   server_.set_keep_alive_max_count(100000);
-  server_.set_keep_alive_timeout(5);
+  // Stopping waits for idle kept-alive connections to time out, so keep that wait short.
+  server_.set_keep_alive_timeout(2);
   server_.set_tcp_nodelay(true);  // replies go out whole, not held back for acknowledgements
   if (port == 0) {
     port_ = server_.bind_to_any_port("127.0.0.1");
