@@ -21,4 +21,5 @@ build_packages=(
   ca-certificates cmake g++ make pkgconf procps
   googletest libgtest-dev libgmock-dev
   libcurl4-openssl-dev libutf8proc-dev libcpp-httplib-dev libssl-dev openssl
+  nlohmann-json3-dev
 )

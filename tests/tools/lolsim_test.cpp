@@ -1,0 +1,252 @@
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <filesystem>
+#include <nlohmann/json.hpp>
+#include <thread>
+
+#include "control_server.hpp"
+#include "game_client_simulator.hpp"
+#include "platform/http.hpp"
+#include "platform/process.hpp"
+#include "support/scratch.hpp"
+
+namespace varlo::sim {
+namespace {
+
+using Json = nlohmann::ordered_json;
+using platform::HttpClient;
+using platform::HttpResponse;
+
+const std::string kAuthorization = "Basic cmlvdDpzM2NyZXQ=";  // riot:s3cret
+
+// The 28 ability-cast bindings: seven cast variants for each of the four ability slots.
+std::vector<std::string> abilityCastKeys() {
+  std::vector<std::string> keys;
+  for (int slot = 1; slot <= 4; ++slot) {
+    for (const char* variant :
+         {"Cast", "NormalCast", "SelfCast", "SmartCast", "SmartCastWithIndicator",
+          "SmartPlusSelfCast", "SmartPlusSelfCastWithIndicator"}) {
+      keys.push_back("evt" + std::string(variant) + "Spell" + std::to_string(slot));
+    }
+  }
+  return keys;
+}
+
+class GameClientSimulatorTest : public ::testing::Test {
+ protected:
+  Result<HttpResponse> send(const std::string& method, const std::string& path,
+                            std::optional<std::string> authorization = kAuthorization,
+                            std::optional<std::string> body = std::nullopt) {
+    auto request = platform::newHttpRequest(
+        method, "https://127.0.0.1:" + std::to_string(game.port()) + path, std::move(body));
+    if (authorization) request->headers.emplace_back("Authorization", *authorization);
+    return client.send(*request);
+  }
+
+  GameClientSimulator game{"s3cret"};
+  HttpClient client{platform::HttpSettings{false, false}};
+};
+
+TEST_F(GameClientSimulatorTest, AnswersOnlyTheTokensBasicAuthentication) {
+  struct Case {
+    std::optional<std::string> authorization;
+    int status;
+  };
+  const Case cases[] = {{std::nullopt, 401},
+                        {"Basic cmlvdDp3cm9uZw==", 401},  // riot:wrong
+                        {"Basic " + kAuthorization.substr(6) + "=", 401},
+                        {kAuthorization, 200}};
+  for (const auto& c : cases) {
+    auto response = send("GET", "/lol-gameflow/v1/session", c.authorization);
+    ASSERT_TRUE(response.ok()) << response.error().text();
+    EXPECT_EQ(response->status, c.status) << c.authorization.value_or("none");
+  }
+}
+
+TEST_F(GameClientSimulatorTest, RepliesFollowTheStateAndRawReplies) {
+  game.setPhase("ChampSelect");
+  game.setChampion(103);
+  auto session = send("GET", "/lol-gameflow/v1/session");
+  ASSERT_TRUE(session.ok());
+  EXPECT_EQ(Json::parse(session->body)["phase"], "ChampSelect");
+  EXPECT_EQ(send("GET", "/lol-champ-select/v1/current-champion")->body, "103");
+
+  game.setRawReply("/lol-champ-select/v1/current-champion", RawReply{404, "null"});
+  auto raw = send("GET", "/lol-champ-select/v1/current-champion");
+  EXPECT_EQ(raw->status, 404);
+  EXPECT_EQ(raw->body, "null");
+  game.setRawReply("/lol-champ-select/v1/current-champion", std::nullopt);
+  EXPECT_EQ(send("GET", "/lol-champ-select/v1/current-champion")->body, "103");
+  EXPECT_EQ(send("GET", "/lol-unknown/v1/thing")->status, 404);
+}
+
+TEST_F(GameClientSimulatorTest, InputSettingsHoldTheAbilityCastBindingsAmongOtherSettings) {
+  auto settings = Json::parse(send("GET", "/lol-game-settings/v1/input-settings")->body);
+  const auto& events = settings["GameEvents"];
+  for (const auto& key : abilityCastKeys()) {
+    ASSERT_TRUE(events.contains(key)) << key;
+    EXPECT_TRUE(events[key].is_string()) << key;
+  }
+  EXPECT_GT(events.size(), 28u);
+  EXPECT_GT(settings.size(), 1u);
+  EXPECT_EQ(events["evtCastSpell1"], "[q]");
+}
+
+TEST_F(GameClientSimulatorTest, PatchChangesNamedBindingsOnlyWhenAnsweredWith200) {
+  const std::string patch = R"({"GameEvents":{"evtCastSpell1":"[a]","evtSmartCastSpell4":""}})";
+  game.setPatchStatus(204);
+  auto refused = send("PATCH", "/lol-game-settings/v1/input-settings", kAuthorization, patch);
+  EXPECT_EQ(refused->statusText, "204 No Content");
+  EXPECT_EQ(Json::parse(game.inputSettings())["GameEvents"]["evtCastSpell1"], "[q]");
+
+  game.setPatchStatus(200);
+  auto applied = send("PATCH", "/lol-game-settings/v1/input-settings", kAuthorization, patch);
+  EXPECT_EQ(applied->status, 200);
+  auto after = Json::parse(send("GET", "/lol-game-settings/v1/input-settings")->body);
+  EXPECT_EQ(after["GameEvents"]["evtCastSpell1"], "[a]");
+  EXPECT_EQ(after["GameEvents"]["evtSmartCastSpell4"], "");
+  EXPECT_EQ(after["GameEvents"]["evtCastSpell2"], "[w]");
+  EXPECT_TRUE(after.contains("HUDEvents"));
+
+  EXPECT_EQ(send("PATCH", "/lol-game-settings/v1/input-settings", kAuthorization, "{")->status,
+            400);
+}
+
+TEST_F(GameClientSimulatorTest, RecordsEveryRequest) {
+  (void)send("GET", "/lol-gameflow/v1/session", std::nullopt);
+  (void)send("PATCH", "/lol-game-settings/v1/input-settings", kAuthorization, "{}");
+  auto requests = game.requests();
+  ASSERT_EQ(requests.size(), 2u);
+  EXPECT_EQ(requests[0].method, "GET");
+  EXPECT_EQ(requests[0].path, "/lol-gameflow/v1/session");
+  EXPECT_EQ(requests[1].method, "PATCH");
+  EXPECT_EQ(requests[1].body, "{}");
+  std::vector<std::pair<std::string, std::string>> expected{{"Authorization", kAuthorization},
+                                                            {"Content-Length", "2"}};
+  auto headers = requests[1].headers;
+  std::erase_if(headers, [](const auto& header) { return header.first == "Host"; });
+  EXPECT_EQ(headers, expected);
+  game.clearRequests();
+  EXPECT_TRUE(game.requests().empty());
+}
+
+TEST(ScriptTest, ReadsStepsAndRefusesBadLines) {
+  auto steps = parseScript("# a walk\n\n1.5 ChampSelect 103\n  0 Lobby 0\n");
+  ASSERT_EQ(steps.size(), 2u);
+  EXPECT_EQ(steps[0].duration, std::chrono::milliseconds(1500));
+  EXPECT_EQ(steps[0].phase, "ChampSelect");
+  EXPECT_EQ(steps[0].champion, 103);
+  EXPECT_EQ(steps[1].phase, "Lobby");
+  for (const char* bad : {"1 Lobby\n", "x Lobby 0\n", "-1 Lobby 0\n", "1 Lobby zero\n"}) {
+    EXPECT_THROW(parseScript(bad), std::invalid_argument) << bad;
+  }
+  std::vector<std::string> demoPhases;
+  for (const auto& step : demoScript()) demoPhases.push_back(step.phase);
+  EXPECT_EQ(demoPhases, (std::vector<std::string>{"Lobby", "ChampSelect", "ChampSelect",
+                                                  "InProgress", "Lobby"}));
+}
+
+TEST(ScriptTest, WalkEndsInItsLastStep) {
+  GameClientSimulator game("token");
+  game.runScript(parseScript("0.01 ChampSelect 7\n0.01 InProgress 9\n0 Lobby 0\n"));
+  auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+  while (game.champion() != 0 && std::chrono::steady_clock::now() < deadline) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  }
+  EXPECT_EQ(game.phase(), "Lobby");
+  EXPECT_EQ(game.champion(), 0);
+}
+
+TEST(ControlServerTest, DrivesTheSimulator) {
+  GameClientSimulator game("token");
+  ControlServer control(game, 0);
+  HttpClient client{platform::HttpSettings{false, false}};
+  auto call = [&](const std::string& method, const std::string& path,
+                  std::optional<std::string> body = std::nullopt) {
+    auto request = platform::newHttpRequest(
+        method, "http://127.0.0.1:" + std::to_string(control.port()) + path, std::move(body));
+    return client.send(*request).value();
+  };
+  EXPECT_EQ(call("PUT", "/control/phase", "ChampSelect\n").status, 200);
+  EXPECT_EQ(game.phase(), "ChampSelect");
+  EXPECT_EQ(call("GET", "/control/phase").body, "ChampSelect\n");
+  EXPECT_EQ(call("PUT", "/control/champion", "-1").status, 200);
+  EXPECT_EQ(game.champion(), -1);
+  EXPECT_EQ(call("PUT", "/control/champion", "12a").status, 400);
+  EXPECT_EQ(call("PUT", "/control/patch-status", "500").status, 200);
+  EXPECT_EQ(game.patchStatus(), 500);
+  EXPECT_EQ(call("PUT", "/control/settings", "{\"GameEvents\":{}}").status, 200);
+  EXPECT_EQ(game.inputSettings(), "{\"GameEvents\":{}}");
+  EXPECT_EQ(call("PUT", "/control/settings", "{").status, 400);
+  EXPECT_EQ(call("PUT", "/control/reply/lol-gameflow/v1/session?status=503", "oops").status, 200);
+  EXPECT_EQ(call("PUT", "/control/script", "1 Lobby").status, 400);
+  EXPECT_EQ(call("GET", "/control/connections").body, "0\n");
+  EXPECT_EQ(call("GET", "/control/requests").body, "[]");
+}
+
+// Starts the LeagueClientUx program and ends it at the end of the test.
+class RunningProgram {
+ public:
+  explicit RunningProgram(std::vector<std::string> args) {
+    pid_ = ::fork();
+    if (pid_ == 0) {
+      std::vector<char*> argv;
+      for (auto& arg : args) argv.push_back(arg.data());
+      argv.push_back(nullptr);
+      ::execv(argv[0], argv.data());
+      ::_exit(127);
+    }
+  }
+  ~RunningProgram() { stop(); }
+  int stop() {
+    if (pid_ <= 0) return status_;
+    ::kill(pid_, SIGTERM);
+    ::waitpid(pid_, &status_, 0);
+    pid_ = -1;
+    return status_;
+  }
+
+ private:
+  pid_t pid_ = -1;
+  int status_ = -1;
+};
+
+TEST(LeagueClientUxRealProcessTest, ListedWithItsPortAndTokenAndServes) {
+  testing::ScratchFolder folder;
+  auto info = folder.path() / "info";
+  RunningProgram program({VARLO_BINARY_DIR "/tools/lolsim/LeagueClientUx",
+                          "--remoting-auth-token=s3cret", "--info-file=" + info.string()});
+  auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+  while (!std::filesystem::exists(info) && std::chrono::steady_clock::now() < deadline) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+  auto text = testing::readFile(info);
+  ASSERT_TRUE(text.starts_with("app-port=")) << text;
+  std::string port = text.substr(9, text.find('\n') - 9);
+
+  auto listing = platform::runProgram("bash", {"-c", "ps -A -o args | grep LeagueClientUx"});
+  ASSERT_TRUE(listing.ok()) << listing.error().text();
+  EXPECT_NE(listing->find("LeagueClientUx --app-port=" + port + " --remoting-auth-token=s3cret"),
+            std::string::npos)
+      << *listing;
+
+  {
+    HttpClient client{platform::HttpSettings{false, false}};
+    auto request =
+        platform::newHttpRequest("GET", "https://127.0.0.1:" + port + "/lol-gameflow/v1/session");
+    request->headers.emplace_back("Authorization", kAuthorization);
+    auto response = client.send(*request);
+    ASSERT_TRUE(response.ok()) << response.error().text();
+    EXPECT_EQ(Json::parse(response->body)["phase"], "Lobby");
+  }  // the client closes its connection before the program is asked to end
+
+  int status = program.stop();
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+}
+
+}  // namespace
+}  // namespace varlo::sim

@@ -1,0 +1,111 @@
+#pragma once
+
+#include <httplib.h>
+
+#include <chrono>
+#include <condition_variable>
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <nlohmann/json.hpp>
+#include <optional>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "server_thread.hpp"
+
+namespace varlo::sim {
+
+// One stretch of a scripted walk: the phase and locked champion it shows, and for how long.
+struct ScriptStep {
+  std::chrono::milliseconds duration{0};
+  std::string phase;
+  std::int64_t champion = 0;
+};
+
+// Reads a walk, one step a line: seconds (decimals allowed), phase text, champion number.
+// Blank lines and lines starting with '#' are skipped. Throws std::invalid_argument on bad lines.
+std::vector<ScriptStep> parseScript(const std::string& text);
+
+// The walk of the demo: lobby, champion select (nothing locked, then a locked champion), a game,
+// and the lobby again.
+std::vector<ScriptStep> demoScript();
+
+// The input-settings document that a fresh simulator holds: every section of a real client's
+// document, with the usual default ability-cast bindings.
+nlohmann::ordered_json defaultInputSettings();
+
+// Stands in for the game client's local HTTPS API on 127.0.0.1: a self-signed certificate made at
+// start, Basic authentication with user riot and the token, the session, the locked champion and
+// the input settings. Tests and the demo change its state while it runs.
+class GameClientSimulator {
+ public:
+  // Serves on `port` (0: a free one) until destroyed.
+  explicit GameClientSimulator(std::string token, int port = 0);
+  ~GameClientSimulator();
+  GameClientSimulator(const GameClientSimulator&) = delete;
+  GameClientSimulator& operator=(const GameClientSimulator&) = delete;
+
+  int port() const { return server_->port(); }
+  const std::string& token() const { return token_; }
+
+  void setPhase(std::string phase);
+  std::string phase() const;
+  void setChampion(std::int64_t champion);
+  std::int64_t champion() const;
+  // Replaces the input settings; throws nlohmann::json::parse_error for text that is not JSON.
+  void setInputSettings(const std::string& document);
+  std::string inputSettings() const;
+
+  // Answers authorized GETs of `path` (e.g. "/lol-gameflow/v1/session") with `reply` instead of
+  // the state; nullopt goes back to the state.
+  void setRawReply(const std::string& path, std::optional<RawReply> reply);
+
+  // The status that patches get (200 applies the patch to the stored document).
+  void setPatchStatus(int status);
+  int patchStatus() const;
+  // Patches are answered only after `delay`, or sooner by releaseHeldPatches().
+  void setPatchDelay(std::chrono::milliseconds delay);
+  std::chrono::milliseconds patchDelay() const;
+  void releaseHeldPatches();
+
+  std::vector<RecordedRequest> requests() const { return log_.all(); }
+  void clearRequests() { log_.clear(); }
+  // TLS connections accepted so far.
+  long connections() const;
+
+  // Walks through `steps` on a thread of the simulator, ending any walk under way. The last
+  // step's state stays.
+  void runScript(std::vector<ScriptStep> steps);
+
+ private:
+  void serve(const httplib::Request& request, httplib::Response& response);
+  void patch(const httplib::Request& request, httplib::Response& response);
+  void holdPatch();
+  void stopScript();
+
+  const std::string token_;
+  const std::string expectedAuthorization_;
+
+  mutable std::mutex mutex_;
+  std::condition_variable changed_;
+  std::string phase_ = "Lobby";
+  std::int64_t champion_ = 0;
+  nlohmann::ordered_json inputSettings_ = defaultInputSettings();
+  std::map<std::string, RawReply> rawReplies_;
+  int patchStatus_ = 200;
+  std::chrono::milliseconds patchDelay_{0};
+  std::uint64_t releases_ = 0;
+  std::uint64_t scriptRun_ = 0;
+  bool stopping_ = false;
+
+  RequestLog log_;
+  std::mutex scripting_;  // one start or stop of a walk at a time
+  std::thread script_;
+  std::unique_ptr<httplib::SSLServer> https_;
+  std::unique_ptr<ServerThread> server_;
+};
+
+}  // namespace varlo::sim

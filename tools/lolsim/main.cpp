@@ -1,0 +1,131 @@
+// LeagueClientUx: a stand-in for the game client's user-interface process, for the demo and tests.
+//
+//   LeagueClientUx --remoting-auth-token=TOKEN [--app-port=PORT] [--control-port=PORT]
+//                  [--script=demo|FILE] [--info-file=PATH]
+//
+// The process is found by listing processes, like the real client: its command line holds the
+// port and the token. Without --app-port (or with 0) it picks a free port and starts itself again
+// with that port on its command line. It serves until SIGINT or SIGTERM.
+#include <netinet/in.h>
+#include <signal.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <iostream>
+#include <map>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "control_server.hpp"
+#include "game_client_simulator.hpp"
+
+namespace {
+
+using Options = std::map<std::string, std::string>;
+
+const char* const kUsage =
+    "usage: LeagueClientUx --remoting-auth-token=TOKEN [--app-port=PORT] [--control-port=PORT]\n"
+    "                      [--script=demo|FILE] [--info-file=PATH]\n";
+
+Options parseOptions(int argc, char** argv) {
+  Options options;
+  for (int i = 1; i < argc; ++i) {
+    std::string arg = argv[i];
+    auto equals = arg.find('=');
+    if (!arg.starts_with("--") || equals == std::string::npos) {
+      throw std::invalid_argument("unexpected argument " + arg);
+    }
+    options[arg.substr(2, equals - 2)] = arg.substr(equals + 1);
+  }
+  return options;
+}
+
+int portOption(const Options& options, const std::string& name) {
+  auto found = options.find(name);
+  if (found == options.end()) return 0;
+  int port = std::stoi(found->second);
+  if (port < 0 || port > 65535) throw std::invalid_argument("bad port " + found->second);
+  return port;
+}
+
+// A port that nothing listens on right now, found by binding to port 0.
+int freePort() {
+  int fd = ::socket(AF_INET, SOCK_STREAM, 0);
+  sockaddr_in address{};
+  address.sin_family = AF_INET;
+  address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  socklen_t size = sizeof address;
+  if (fd < 0 || ::bind(fd, reinterpret_cast<sockaddr*>(&address), size) != 0 ||
+      ::getsockname(fd, reinterpret_cast<sockaddr*>(&address), &size) != 0) {
+    throw std::runtime_error("unable to find a free port");
+  }
+  ::close(fd);
+  return ntohs(address.sin_port);
+}
+
+// Starts this program again with the port on its command line, where process listings see it.
+[[noreturn]] void restartWithPort(int argc, char** argv, int port) {
+  std::vector<std::string> args{argv[0], "--app-port=" + std::to_string(port)};
+  for (int i = 1; i < argc; ++i) {
+    if (!std::string(argv[i]).starts_with("--app-port=")) args.emplace_back(argv[i]);
+  }
+  std::vector<char*> pointers;
+  for (auto& arg : args) pointers.push_back(arg.data());
+  pointers.push_back(nullptr);
+  ::execv("/proc/self/exe", pointers.data());
+  std::perror("LeagueClientUx: unable to restart");
+  std::exit(1);
+}
+
+std::vector<varlo::sim::ScriptStep> loadScript(const std::string& name) {
+  if (name == "demo") return varlo::sim::demoScript();
+  std::ifstream file(name);
+  if (!file) throw std::invalid_argument("unable to read script " + name);
+  std::stringstream text;
+  text << file.rdbuf();
+  return varlo::sim::parseScript(text.str());
+}
+
+int run(int argc, char** argv) {
+  Options options = parseOptions(argc, argv);
+  if (!options.contains("remoting-auth-token")) throw std::invalid_argument("no token given");
+  int appPort = portOption(options, "app-port");
+  if (appPort == 0) restartWithPort(argc, argv, freePort());
+
+  // Signals are taken by sigwait below; every thread started from here on keeps them blocked.
+  sigset_t stopSignals;
+  sigemptyset(&stopSignals);
+  sigaddset(&stopSignals, SIGINT);
+  sigaddset(&stopSignals, SIGTERM);
+  pthread_sigmask(SIG_BLOCK, &stopSignals, nullptr);
+
+  varlo::sim::GameClientSimulator simulator(options["remoting-auth-token"], appPort);
+  varlo::sim::ControlServer control(simulator, portOption(options, "control-port"));
+  if (options.contains("script")) simulator.runScript(loadScript(options["script"]));
+
+  std::cout << "LeagueClientUx serving https://127.0.0.1:" << simulator.port()
+            << "/ control http://127.0.0.1:" << control.port() << "/" << std::endl;
+  if (options.contains("info-file")) {
+    varlo::sim::writeFileAtomically(options["info-file"],
+                                    "app-port=" + std::to_string(simulator.port()) +
+                                        "\ncontrol-port=" + std::to_string(control.port()) + "\n");
+  }
+  int received = 0;
+  sigwait(&stopSignals, &received);
+  return 0;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  try {
+    return run(argc, argv);
+  } catch (const std::exception& error) {
+    std::cerr << "LeagueClientUx: " << error.what() << "\n" << kUsage;
+    return 2;
+  }
+}
