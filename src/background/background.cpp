@@ -16,7 +16,7 @@ void waitOrStop(std::chrono::seconds duration, const platform::StopSignal& quit)
 
 Background::Background(const lolclient::LoLClient& lolClient,
                        const datadragon::ChampionMap& championMap,
-                       const settingsdb::SettingsDB& settingsDB, Waiter wait)
+                       settingsdb::SettingsDB& settingsDB, Waiter wait)
     : lolClient(lolClient),
       championMap(championMap),
       settingsDB(settingsDB),
@@ -75,7 +75,7 @@ Result<keybindings::KeyBindings> Background::NoDefaultKeybindings() {
 
 Background NewBackground(const lolclient::LoLClient& lolClient,
                          const datadragon::ChampionMap& championMap,
-                         const settingsdb::SettingsDB& settingsDB, Waiter wait) {
+                         settingsdb::SettingsDB& settingsDB, Waiter wait) {
   return Background(lolClient, championMap, settingsDB, std::move(wait));
 }
 

@@ -23,7 +23,7 @@ void waitOrStop(std::chrono::seconds duration, const platform::StopSignal& quit)
 class Background {
  public:
   Background(const lolclient::LoLClient& lolClient, const datadragon::ChampionMap& championMap,
-             const settingsdb::SettingsDB& settingsDB, Waiter wait);
+             settingsdb::SettingsDB& settingsDB, Waiter wait);
 
   // Polls the game session until the stop signal is raised or a failure occurs; only a failure
   // gives an error. A game in progress is polled like any other phase, so every champion select
@@ -37,12 +37,12 @@ class Background {
  private:
   const lolclient::LoLClient& lolClient;
   const datadragon::ChampionMap& championMap;
-  const settingsdb::SettingsDB& settingsDB;
+  settingsdb::SettingsDB& settingsDB;
   Waiter wait;
 };
 
 Background NewBackground(const lolclient::LoLClient& lolClient,
                          const datadragon::ChampionMap& championMap,
-                         const settingsdb::SettingsDB& settingsDB, Waiter wait = waitOrStop);
+                         settingsdb::SettingsDB& settingsDB, Waiter wait = waitOrStop);
 
 }  // namespace varlo::background

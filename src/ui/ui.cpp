@@ -5,7 +5,7 @@
 
 namespace varlo::ui {
 
-UI::UI(const lolclient::LoLClient& lolClient, const settingsdb::SettingsDB& settingsDB,
+UI::UI(const lolclient::LoLClient& lolClient, settingsdb::SettingsDB& settingsDB,
        Console& console)
     : lolClient(lolClient), settingsDB(settingsDB), console(console) {}
 
@@ -28,7 +28,7 @@ Status UI::Loop(const platform::StopSignal& quit) {
   }
 }
 
-UI NewUI(const lolclient::LoLClient& lolClient, const settingsdb::SettingsDB& settingsDB,
+UI NewUI(const lolclient::LoLClient& lolClient, settingsdb::SettingsDB& settingsDB,
          Console& console) {
   return UI(lolClient, settingsDB, console);
 }

@@ -12,7 +12,7 @@ namespace varlo::ui {
 // current bindings are saved.
 class UI {
  public:
-  UI(const lolclient::LoLClient& lolClient, const settingsdb::SettingsDB& settingsDB,
+  UI(const lolclient::LoLClient& lolClient, settingsdb::SettingsDB& settingsDB,
      Console& console);
 
   // Runs until the stop signal is raised (no error) or the first failure, which it gives.
@@ -20,11 +20,11 @@ class UI {
 
  private:
   const lolclient::LoLClient& lolClient;
-  const settingsdb::SettingsDB& settingsDB;
+  settingsdb::SettingsDB& settingsDB;
   Console& console;
 };
 
-UI NewUI(const lolclient::LoLClient& lolClient, const settingsdb::SettingsDB& settingsDB,
+UI NewUI(const lolclient::LoLClient& lolClient, settingsdb::SettingsDB& settingsDB,
          Console& console = Console::Standard());
 
 }  // namespace varlo::ui
