@@ -1,9 +1,11 @@
 #include "json/parser.hpp"
 
+#include <algorithm>
 #include <array>
 #include <charconv>
 #include <cmath>
 #include <cstring>
+#include <iterator>
 #include <vector>
 
 #include "json/numbers.hpp"
@@ -33,6 +35,28 @@ constexpr std::array<bool, 256> stopTable(bool stopOnHighBytes) {
 }
 constexpr auto kSkipStops = stopTable(false);
 constexpr auto kDecodeStops = stopTable(true);
+
+// Moves past the bytes that are no stop in `stops`, eight at a time while none of them can be one.
+const char* skipPlain(const char* p, const char* end, const std::array<bool, 256>& stops,
+                      bool stopOnHighBytes) {
+  constexpr std::uint64_t kOnes = 0x0101010101010101;
+  constexpr std::uint64_t kHighs = 0x8080808080808080;
+  while (end - p >= 8) {
+    std::uint64_t x;
+    std::memcpy(&x, p, 8);
+    const std::uint64_t quote = x ^ (kOnes * '"');
+    const std::uint64_t backslash = x ^ (kOnes * '\\');
+    // A high bit marks a byte that may be a quote, a backslash or below 0x20 (or, with
+    // stopOnHighBytes, at least 0x80); the byte loop below decides exactly.
+    std::uint64_t maybe =
+        ((quote - kOnes) & ~quote) | ((backslash - kOnes) & ~backslash) | ((x - kOnes * 0x20) & ~x);
+    if (stopOnHighBytes) maybe |= x;
+    if (maybe & kHighs) break;
+    p += 8;
+  }
+  while (p < end && !stops[static_cast<unsigned char>(*p)]) ++p;
+  return p;
+}
 
 std::string describe(char c) {
   static constexpr char kHex[] = "0123456789abcdef";
@@ -190,8 +214,8 @@ bool Parser::scanString(std::string* decoded, bool& hasEscapes) {
   const auto& stops = decoded ? kDecodeStops : kSkipStops;
   for (;;) {
     const char* run = p_;
-    while (p_ < end_ && !stops[static_cast<unsigned char>(*p_)]) ++p_;
-    if (decoded) decoded->append(run, p_);
+    p_ = skipPlain(p_, end_, stops, decoded != nullptr);
+    if (decoded) decoded->append(run, static_cast<std::size_t>(p_ - run));
     if (p_ == end_) return fail("unexpected end of input in string literal");
     const auto c = static_cast<unsigned char>(*p_);
     if (c == '"') {
@@ -273,8 +297,7 @@ bool Parser::decodeKey(std::string_view& key) {
   if (p_ == end_ || *p_ != '"') return unexpected("looking for beginning of object key string");
   // Most keys are plain ASCII and are used where they stand.
   const char* start = p_ + 1;
-  const char* q = start;
-  while (q < end_ && !kDecodeStops[static_cast<unsigned char>(*q)]) ++q;
+  const char* q = skipPlain(start, end_, kDecodeStops, true);
   if (q < end_ && *q == '"') {
     key = std::string_view(start, static_cast<std::size_t>(q - start));
     p_ = q + 1;
@@ -396,62 +419,98 @@ bool Parser::skipValue(std::string_view* raw) {
 }
 
 bool Parser::readValue(Value& out) {
+  out = parseValue();
+  return !failed();
+}
+
+Value Parser::parseValue() {
   switch (peek()) {
-    case '{': {
-      if (!enterObject()) return false;
-      std::vector<Member> members;
-      bool first = true;
-      std::string_view key;
-      while (nextMember(first, key)) {
-        members.push_back(Member{std::string(key), Value()});
-        if (!readValue(members.back().value)) return false;
-      }
-      if (failed()) return false;
-      out = Object::fromMembers(std::move(members));
-      return true;
-    }
+    case '{':
+      return parseObject();
     case '[': {
-      if (!enterArray()) return false;
-      Array elements;
+      if (!enterArray()) return {};
+      // Elements gather on a stack shared by all nesting levels, so each array allocates once.
+      const std::size_t base = elementStack_.size();
       bool first = true;
       while (nextElement(first)) {
-        if (!readValue(elements.emplace_back())) return false;
+        elementStack_.push_back(parseValue());
+        if (failed()) return {};
       }
-      if (failed()) return false;
-      out = std::move(elements);
-      return true;
+      if (failed()) return {};
+      auto from = elementStack_.begin() + static_cast<std::ptrdiff_t>(base);
+      Array elements(std::make_move_iterator(from), std::make_move_iterator(elementStack_.end()));
+      elementStack_.erase(from, elementStack_.end());
+      return elements;
     }
     case '"': {
       std::string text;
-      if (!readString(text)) return false;
-      out = std::move(text);
-      return true;
+      if (!readString(text)) return {};
+      return text;
     }
     case 't':
     case 'f': {
       bool b = false;
-      if (!readBool(b)) return false;
-      out = b;
-      return true;
+      if (!readBool(b)) return {};
+      return b;
     }
     case 'n':
-      out = nullptr;
-      return readNull();
+      readNull();
+      return {};
     default: {
       const char c = peek();
-      if (c != '-' && !isDigit(c)) return unexpected("looking for beginning of value");
-      std::string_view literal;
-      if (!readNumber(literal)) return false;
-      double number = 0;
-      if (toDouble(literal, number)) {
-        out = number;
-      } else {
-        out = nullptr;
-        noteMismatch("number " + std::string(literal), "float64");
+      if (c != '-' && !isDigit(c)) {
+        unexpected("looking for beginning of value");
+        return {};
       }
-      return true;
+      std::string_view literal;
+      if (!readNumber(literal)) return {};
+      double number = 0;
+      if (toDouble(literal, number)) return number;
+      noteMismatch("number " + std::string(literal), "float64");
+      return {};
     }
   }
+}
+
+Value Parser::parseObject() {
+  if (!enterObject()) return {};
+  const std::size_t base = memberStack_.size();
+  bool first = true;
+  std::string_view key;
+  while (nextMember(first, key)) {
+    std::string name(key);
+    memberStack_.push_back(Member{std::move(name), parseValue()});
+    if (failed()) return {};
+  }
+  if (failed()) return {};
+
+  // Order the members by key through their positions, so that each member moves only once;
+  // among equal keys the later one stands.
+  const std::size_t count = memberStack_.size() - base;
+  Member* members = memberStack_.data() + base;
+  auto& order = orderScratch_;
+  order.resize(count);
+  for (std::size_t i = 0; i < count; ++i) order[i] = static_cast<std::uint32_t>(i);
+  auto byKey = [&](std::uint32_t a, std::uint32_t b) { return members[a].key < members[b].key; };
+  if (count <= 32) {
+    for (std::size_t i = 1; i < count; ++i) {
+      const std::uint32_t moving = order[i];
+      std::size_t hole = i;
+      for (; hole > 0 && byKey(moving, order[hole - 1]); --hole) order[hole] = order[hole - 1];
+      order[hole] = moving;
+    }
+  } else {
+    std::stable_sort(order.begin(), order.end(), byKey);
+  }
+  std::vector<Member> sorted;
+  sorted.reserve(count);
+  for (std::size_t i = 0; i < count; ++i) {
+    Member& member = members[order[i]];
+    if (i + 1 < count && members[order[i + 1]].key == member.key) continue;
+    sorted.push_back(std::move(member));
+  }
+  memberStack_.resize(base);
+  return Object::adoptSorted(std::move(sorted));
 }
 
 void Parser::noteMismatch(std::string_view what, const char* fieldType) {

@@ -4,6 +4,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "common/result.hpp"
 #include "json/value.hpp"
@@ -78,6 +79,8 @@ class Parser {
   bool scanString(std::string* decoded, bool& hasEscapes);
   bool decodeKey(std::string_view& key);
   bool enter();
+  Value parseValue();
+  Value parseObject();
 
   const char* begin_;
   const char* p_;
@@ -86,6 +89,9 @@ class Parser {
   int depth_ = 0;
   std::string_view key_;
   std::string keyScratch_;
+  std::vector<Member> memberStack_;
+  std::vector<Value> elementStack_;
+  std::vector<std::uint32_t> orderScratch_;
   std::optional<Error> syntax_;
   std::optional<Error> custom_;
   std::optional<Error> mismatch_;

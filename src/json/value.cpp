@@ -30,20 +30,7 @@ void Object::set(std::string key, Value value) {
   }
 }
 
-Object Object::fromMembers(std::vector<Member> members) {
-  auto byKey = [](const Member& a, const Member& b) { return a.key < b.key; };
-  if (!std::is_sorted(members.begin(), members.end(), byKey)) {
-    std::stable_sort(members.begin(), members.end(), byKey);
-  }
-  // Among equal keys the last one read stands, as when the members are set one by one.
-  auto kept = members.begin();
-  for (auto it = members.begin(); it != members.end(); ++it) {
-    auto next = it + 1;
-    if (next != members.end() && next->key == it->key) continue;
-    if (kept != it) *kept = std::move(*it);
-    ++kept;
-  }
-  members.erase(kept, members.end());
+Object Object::adoptSorted(std::vector<Member> members) {
   Object object;
   object.members_ = std::move(members);
   return object;

@@ -29,12 +29,12 @@ class Object {
   std::size_t size() const { return members_.size(); }
   bool empty() const { return members_.empty(); }
 
-  // Takes members in any order; for equal keys the later one stands.
-  static Object fromMembers(std::vector<Member> members);
-
   friend bool operator==(const Object& a, const Object& b);
 
  private:
+  friend class Parser;
+  static Object adoptSorted(std::vector<Member> members);
+
   std::vector<Member> members_;
 };
 

@@ -45,6 +45,10 @@ void Writer::integer(std::int64_t n) {
 
 void Writer::number(double n) {
   if (!std::isfinite(n)) return fail("unsupported value: NaN or infinity");
+  // Whole numbers of everyday size, the most common by far, are quicker written as integers.
+  if (n == std::trunc(n) && std::fabs(n) < 1e15 && !(n == 0 && std::signbit(n))) {
+    return integer(static_cast<std::int64_t>(n));
+  }
   char buffer[40];
   const double magnitude = std::fabs(n);
   // Plain notation for everyday magnitudes, exponent notation for the very large and small.
@@ -72,7 +76,7 @@ void Writer::text(std::string_view s) {
   while (p < end) {
     const char* run = p;
     while (p < end && !kSpecial[static_cast<unsigned char>(*p)]) ++p;
-    out_.append(run, p);
+    out_.append(run, static_cast<std::size_t>(p - run));
     if (p == end) break;
     const auto c = static_cast<unsigned char>(*p);
     if (c >= 0x80) {

@@ -14,6 +14,8 @@ namespace varlo::json {
 // first failure is kept, and the text is then not given out.
 class Writer {
  public:
+  Writer() { out_.reserve(1024); }
+
   void raw(char c) { out_.push_back(c); }
   void raw(std::string_view text) { out_.append(text); }
 

@@ -1,0 +1,271 @@
+#include "keybindings/keybindings.hpp"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <string>
+#include <vector>
+
+#include "json/json.hpp"
+
+namespace varlo::keybindings {
+namespace {
+
+using json::ReadMode;
+
+// The 28 keys in declaration order.
+const std::vector<std::string> kKeys = {
+    "evtCastSpell1",
+    "evtNormalCastSpell1",
+    "evtSelfCastSpell1",
+    "evtSmartCastSpell1",
+    "evtSmartCastWithIndicatorSpell1",
+    "evtSmartPlusSelfCastSpell1",
+    "evtSmartPlusSelfCastWithIndicatorSpell1",
+    "evtCastSpell2",
+    "evtNormalCastSpell2",
+    "evtSelfCastSpell2",
+    "evtSmartCastSpell2",
+    "evtSmartCastWithIndicatorSpell2",
+    "evtSmartPlusSelfCastSpell2",
+    "evtSmartPlusSelfCastWithIndicatorSpell2",
+    "evtCastSpell3",
+    "evtNormalCastSpell3",
+    "evtSelfCastSpell3",
+    "evtSmartCastSpell3",
+    "evtSmartCastWithIndicatorSpell3",
+    "evtSmartPlusSelfCastSpell3",
+    "evtSmartPlusSelfCastWithIndicatorSpell3",
+    "evtCastSpell4",
+    "evtNormalCastSpell4",
+    "evtSelfCastSpell4",
+    "evtSmartCastSpell4",
+    "evtSmartCastWithIndicatorSpell4",
+    "evtSmartPlusSelfCastSpell4",
+    "evtSmartPlusSelfCastWithIndicatorSpell4",
+};
+
+// A to Z, then a and b.
+std::string name(std::size_t i) {
+  return std::string(1, static_cast<char>(i < 26 ? 'A' + i : 'a' + (i - 26)));
+}
+
+// Each binding with its own one-letter name, so that their places can be told apart.
+KeyBindings allDistinct() {
+  std::string document = "{\"GameEvents\":{";
+  for (std::size_t i = 0; i < kKeys.size(); ++i) {
+    if (i) document += ",";
+    document += "\"" + kKeys[i] + "\":\"[" + name(i) + "]\"";
+  }
+  Result<KeyBindings> read = ReadKeyBindings(document + "}}", ReadMode::Strict);
+  EXPECT_TRUE(read.ok());
+  return *read;
+}
+
+KeyBindings readOk(const std::string& document, ReadMode mode = ReadMode::Stream) {
+  Result<KeyBindings> read = ReadKeyBindings(document, mode);
+  EXPECT_TRUE(read.ok()) << document << ": " << (read ? "" : read.error().text());
+  return read ? *read : KeyBindings{};
+}
+
+std::string plainForm(const KeyBindings& k) {
+  return *k.MarshalJSON(false);
+}
+std::string fileForm(const KeyBindings& k) {
+  return *k.MarshalJSON(true);
+}
+
+TEST(BindingTest, ReadsBracketTextIntoKeyNames) {
+  struct Case {
+    std::string raw;
+    std::vector<std::string> keys;
+  };
+  const std::vector<Case> cases = {
+      {R"("[Shift][q]")", {"Shift", "q"}},
+      {R"("[]")", {""}},
+      {R"("[][]")", {"", ""}},
+      {R"("[\u003c]")", {"\\u003c"}},
+      {R"("[\"]")", {"\\\""}},
+      {R"("[a]b][c]")", {"a]b", "c"}},
+      {R"("[[x]]")", {"[x]"}},
+  };
+  for (const Case& c : cases) {
+    Binding b;
+    ASSERT_TRUE(b.UnmarshalJSON(c.raw).ok()) << c.raw;
+    EXPECT_EQ(b.keys, c.keys) << c.raw;
+    EXPECT_EQ(*b.MarshalJSON(), c.raw);
+  }
+}
+
+TEST(BindingTest, EmptyStringSetsNothing) {
+  Binding b{{"q"}};
+  ASSERT_TRUE(b.UnmarshalJSON(R"("")").ok());
+  EXPECT_EQ(b.keys, std::vector<std::string>{"q"});
+  EXPECT_EQ(*Binding{}.MarshalJSON(), R"("")");
+}
+
+TEST(BindingTest, RefusesAnythingButBracketText) {
+  for (const std::string raw : {"null", "5", "true", "[]", "{}", R"("q")", R"("[q")", R"("q]")",
+                                R"("[")", R"("]")", R"(["[q]"])"}) {
+    Binding b;
+    Status status = b.UnmarshalJSON(raw);
+    ASSERT_FALSE(status.ok()) << raw;
+    EXPECT_EQ(status.error().text(), "Binding not in expected format: " + raw);
+  }
+}
+
+TEST(KeyBindingsTest, PlainFormHoldsAll28InDeclarationOrder) {
+  std::string expected = "{\"GameEvents\":{";
+  for (std::size_t i = 0; i < kKeys.size(); ++i) {
+    if (i) expected += ",";
+    expected += "\"" + kKeys[i] + "\":\"\"";
+  }
+  expected += "}}";
+  EXPECT_EQ(plainForm(KeyBindings{}), expected);
+
+  KeyBindings k;
+  k.GameEvents.SelfCast2.keys = {"Shift", "q"};
+  EXPECT_NE(plainForm(k).find(R"("evtSelfCastSpell2":"[Shift][q]","evtSmartCastSpell2":"")"),
+            std::string::npos);
+}
+
+TEST(KeyBindingsTest, FileFormLeavesEmptyBindingsOutAndOrdersKeysByBytes) {
+  EXPECT_EQ(fileForm(KeyBindings{}), R"({"GameEvents":{}})");
+
+  KeyBindings one;
+  one.GameEvents.SmartCast3.keys = {"Shift", "q"};
+  EXPECT_EQ(fileForm(one), R"({"GameEvents":{"evtSmartCastSpell3":"[Shift][q]"}})");
+
+  // Places in the file form: each cast variant's four slots together, Cast first.
+  const std::string file = fileForm(allDistinct());
+  std::vector<std::string> order;
+  for (const std::string& key : kKeys) order.push_back(key);
+  std::sort(order.begin(), order.end());
+  std::size_t last = 0;
+  for (const std::string& key : order) {
+    const std::size_t at = file.find("\"" + key + "\"");
+    ASSERT_NE(at, std::string::npos) << key;
+    EXPECT_GT(at, last) << key;
+    last = at;
+  }
+  EXPECT_EQ(
+      file.rfind(R"({"GameEvents":{"evtCastSpell1":"[A]","evtCastSpell2":"[H]",)"
+                 R"("evtCastSpell3":"[O]","evtCastSpell4":"[V]","evtNormalCastSpell1":"[B]",)",
+                 0),
+      0u);
+  EXPECT_TRUE(file.ends_with(R"("evtSmartPlusSelfCastWithIndicatorSpell4":"[b]"}})")) << file;
+}
+
+TEST(KeyBindingsTest, LessThanSignTravelsEscapedBetweenClientAndFile) {
+  KeyBindings fromClient = readOk(R"({"GameEvents":{"evtCastSpell1":"[<]"}})");
+  EXPECT_EQ(fromClient.GameEvents.Cast1.keys, std::vector<std::string>{"<"});
+  EXPECT_TRUE(plainForm(fromClient).starts_with(R"({"GameEvents":{"evtCastSpell1":"[\u003c]",)"));
+  const std::string file = fileForm(fromClient);
+  EXPECT_EQ(file, R"({"GameEvents":{"evtCastSpell1":"[\u003c]"}})");
+
+  KeyBindings fromFile = readOk(file, ReadMode::Strict);
+  EXPECT_EQ(fromFile.GameEvents.Cast1.keys, std::vector<std::string>{"\\u003c"});
+  EXPECT_TRUE(plainForm(fromFile).starts_with(R"({"GameEvents":{"evtCastSpell1":"[\u003c]",)"));
+  EXPECT_EQ(fileForm(fromFile), file);
+}
+
+TEST(KeyBindingsTest, FileFormStoresOneEscapingWhateverTheClientUsed) {
+  KeyBindings k = readOk(
+      R"({"GameEvents":{"evtCastSpell1":"[\u0071]","evtCastSpell2":"[\/][\u00e9][\u2028]"}})");
+  EXPECT_EQ(k.GameEvents.Cast1.keys, std::vector<std::string>{"\\u0071"});
+  EXPECT_TRUE(plainForm(k).starts_with(R"({"GameEvents":{"evtCastSpell1":"[\u0071]",)"));
+  EXPECT_EQ(
+      fileForm(k),
+      "{\"GameEvents\":{\"evtCastSpell1\":\"[q]\",\"evtCastSpell2\":\"[/][\xC3\xA9][\\u2028]\"}}");
+}
+
+TEST(KeyBindingsTest, EscapedQuoteStaysTwoCharactersAndTheDocumentStaysValid) {
+  KeyBindings k = readOk(R"({"GameEvents":{"evtCastSpell1":"[\"][Shift]"}})");
+  EXPECT_EQ(k.GameEvents.Cast1.keys, (std::vector<std::string>{"\\\"", "Shift"}));
+  const std::string plain = plainForm(k);
+  EXPECT_TRUE(plain.starts_with(R"({"GameEvents":{"evtCastSpell1":"[\"][Shift]",)"));
+  EXPECT_TRUE(json::validate(plain, ReadMode::Strict).ok());
+  EXPECT_EQ(fileForm(k), R"({"GameEvents":{"evtCastSpell1":"[\"][Shift]"}})");
+  EXPECT_EQ(readOk(fileForm(k), ReadMode::Strict), k);
+}
+
+TEST(KeyBindingsTest, KeyNamesThatAreNotJsonTextCannotBeWritten) {
+  for (const std::string bad : {"\"", "\\", "\\q", "\x01"}) {
+    KeyBindings k;
+    k.GameEvents.Cast4.keys = {bad};
+    EXPECT_FALSE(k.MarshalJSON(false).ok()) << bad;
+    EXPECT_FALSE(k.MarshalJSON(true).ok()) << bad;
+  }
+}
+
+TEST(KeyBindingsTest, ReadsTheClientDocumentPastOtherMembers) {
+  KeyBindings k = readOk(
+      R"({"HUDEvents":{"evtCastSpell1":"[x]"},"gameevents":{"EVTCASTSPELL1":"[q]",)"
+      R"("evtSomethingElse":[1,{"a":null}],"evtSelfCastSpell4":"[Alt][4]"},"ShopEvents":5})");
+  EXPECT_EQ(k.GameEvents.Cast1.keys, std::vector<std::string>{"q"});
+  EXPECT_EQ(k.GameEvents.SelfCast4.keys, (std::vector<std::string>{"Alt", "4"}));
+  const std::string file = fileForm(k);
+  EXPECT_EQ(file, R"({"GameEvents":{"evtCastSpell1":"[q]","evtSelfCastSpell4":"[Alt][4]"}})");
+}
+
+TEST(KeyBindingsTest, NullsAndMissingMembersLeaveBindingsEmpty) {
+  EXPECT_EQ(readOk("null"), KeyBindings{});
+  EXPECT_EQ(readOk(R"({"GameEvents":null})"), KeyBindings{});
+  EXPECT_EQ(readOk(R"({})"), KeyBindings{});
+  EXPECT_EQ(readOk(R"({"GameEvents":{}})"), KeyBindings{});
+}
+
+TEST(KeyBindingsTest, DuplicateBindingMembersAreReadInTurn) {
+  KeyBindings k = readOk(R"({"GameEvents":{"evtCastSpell1":"[a]","evtCastSpell1":"[b]",)"
+                         R"("evtCastSpell2":"[c]","evtCastSpell2":""}})");
+  EXPECT_EQ(k.GameEvents.Cast1.keys, std::vector<std::string>{"b"});
+  EXPECT_EQ(k.GameEvents.Cast2.keys, std::vector<std::string>{"c"});
+}
+
+TEST(KeyBindingsTest, ReadFailures) {
+  struct Case {
+    std::string document;
+    ReadMode mode;
+    std::string error;  // empty: any reader error
+  };
+  const std::vector<Case> cases = {
+      {R"({"GameEvents":{"evtCastSpell1":5}})", ReadMode::Stream,
+       "Binding not in expected format: 5"},
+      {R"({"GameEvents":{"evtCastSpell1":"q"}})", ReadMode::Strict,
+       R"(Binding not in expected format: "q")"},
+      {R"({"GameEvents":{"evtCastSpell1":null}})", ReadMode::Strict,
+       "Binding not in expected format: null"},
+      {R"({"GameEvents":{"evtCastSpell1":["[q]"]}})", ReadMode::Strict,
+       R"(Binding not in expected format: ["[q]"])"},
+      {R"({"GameEvents":5})", ReadMode::Strict, ""},
+      {R"({"GameEvents":"x"})", ReadMode::Strict, ""},
+      {R"({"GameEvents":[]})", ReadMode::Strict, ""},
+      {"[]", ReadMode::Strict, ""},
+      {"true", ReadMode::Strict, ""},
+      {"", ReadMode::Strict, ""},
+      {R"({"GameEvents":{}} x)", ReadMode::Strict, ""},
+      {R"({"GameEvents":{"evtCastSpell1":"q"}} x)", ReadMode::Strict, ""},
+  };
+  for (const Case& c : cases) {
+    Result<KeyBindings> read = ReadKeyBindings(c.document, c.mode);
+    ASSERT_FALSE(read.ok()) << c.document;
+    if (!c.error.empty()) {
+      EXPECT_EQ(read.error().text(), c.error);
+    } else {
+      EXPECT_FALSE(read.error().text().starts_with("Binding")) << c.document;
+    }
+  }
+  EXPECT_TRUE(ReadKeyBindings(R"({"GameEvents":{}} x)", ReadMode::Stream).ok());
+}
+
+TEST(KeyBindingsTest, ConvertToMapHoldsOnlyNonEmptyBindingsDecoded) {
+  KeyBindings k = readOk(R"({"GameEvents":{"evtCastSpell3":"[\u0071][]"}})");
+  Result<json::Object> map = k.GameEvents.ConvertToMap();
+  ASSERT_TRUE(map.ok());
+  ASSERT_EQ(map->size(), 1u);
+  EXPECT_EQ(map->members()[0].key, "evtCastSpell3");
+  EXPECT_EQ(map->members()[0].value, json::Value("[q][]"));
+}
+
+}  // namespace
+}  // namespace varlo::keybindings
