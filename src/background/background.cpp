@@ -27,7 +27,7 @@ Status Background::Loop(const platform::StopSignal& quit) {
     if (quit.raised()) return {};
     auto session = lolClient.GetGameSession();
     if (!session) return session.error();
-    if (session->GetPhase() == game::Phase_CHAMP_SELECT) {
+    if (game::GetPhase(*session) == game::Phase_CHAMP_SELECT) {
       if (auto step = ChampSelect(); !step) return step;
       wait(1s, quit);
     } else {

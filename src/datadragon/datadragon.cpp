@@ -59,7 +59,7 @@ Result<ChampionMap> DataDragonClient::GetChampionMapByKey(const Version& clientV
   auto list = GetUnformattedChampionList(clientVersion);
   if (!list) return list.error();
   ChampionMap table;
-  for (const auto& [name, entry] : list->Data) {
+  for (const auto& [name, entry] : list->Data.members()) {
     auto champion = models::BuildChampion(entry);
     table.insert_or_assign(champion.Key, std::move(champion));
   }

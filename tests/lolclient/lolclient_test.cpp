@@ -108,7 +108,7 @@ TEST_F(LoLClientTest, ReadsBodiesWhateverTheStatus) {
   reply("/lol-gameflow/v1/session", 404, R"({"errorCode":"RPC_ERROR","httpStatus":404})");
   auto session = client->GetGameSession();
   ASSERT_TRUE(session.ok()) << session.error().text();
-  EXPECT_EQ(session->GetPhase(), game::Phase_NO_GAME);
+  EXPECT_EQ(game::GetPhase(*session), game::Phase_NO_GAME);
 
   reply("/lol-gameflow/v1/session", 200, "");
   session = client->GetGameSession();
