@@ -23,3 +23,6 @@ build_packages=(
   libcurl4-openssl-dev libutf8proc-dev libcpp-httplib-dev libssl-dev openssl
   nlohmann-json3-dev
 )
+
+# What building the fuzz targets adds: clang with libFuzzer and the sanitizer runtimes.
+fuzz_packages=(clang-14 libclang-rt-14-dev)

@@ -75,13 +75,22 @@ Result<std::string> getProcessesLinux() {
                     {"-c", "ps -A -o args | grep LeagueClientUx"});
 }
 
+ListingSearch searchListing(std::string_view listing) {
+  ListingSearch search;
+  auto port = findOptionValue(listing, kPortOption, isDigit, &search.portFound);
+  if (!search.portFound) return search;
+  bool tokenFound = false;
+  auto token = findOptionValue(listing, kTokenOption, isTokenChar, &tokenFound);
+  if (tokenFound) search.info = ClientInfo{std::string(port), std::string(token)};
+  return search;
+}
+
 Result<ClientInfo> getClientInfo(const opsys::OpSys& opSys) {
   auto listing = listProcesses(opSys);
   if (!listing) return listing.error();
 
-  bool portFound = false;
-  auto port = findOptionValue(*listing, kPortOption, isDigit, &portFound);
-  if (!portFound) {
+  auto search = searchListing(*listing);
+  if (!search.portFound) {
     if (!clientErrorDisplayed) {
       platform::printLine("Please open the League of Legends client");
       clientErrorDisplayed = true;
@@ -89,11 +98,7 @@ Result<ClientInfo> getClientInfo(const opsys::OpSys& opSys) {
     return ClientInfo{};
   }
   clientErrorDisplayed = false;
-
-  bool tokenFound = false;
-  auto token = findOptionValue(*listing, kTokenOption, isTokenChar, &tokenFound);
-  if (!tokenFound) return ClientInfo{};
-  return ClientInfo{std::string(port), std::string(token)};
+  return search.info;
 }
 
 Result<ClientInfo> waitForPortAndToken(const opsys::OpSys& opSys, const platform::Sleeper& sleep) {

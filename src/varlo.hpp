@@ -35,6 +35,14 @@ Result<std::string> getProcessesLinux();
 std::string_view findOptionValue(std::string_view listing, std::string_view option,
                                  bool (*allowed)(char), bool* found);
 
+// What a listing says: whether the port option is there at all, and the port and token, both
+// empty unless both options are there.
+struct ListingSearch {
+  bool portFound = false;
+  ClientInfo info;
+};
+ListingSearch searchListing(std::string_view listing);
+
 // Set once "Please open the League of Legends client" has been written; cleared when an attempt
 // finds the port option again. Main thread only.
 extern bool clientErrorDisplayed;

@@ -20,20 +20,35 @@ void roundTrip(const Value& value) {
   check(again.ok() && *again == value);
 }
 
+std::string_view asText(const std::uint8_t* data, std::size_t size) {
+  return {reinterpret_cast<const char*>(data), size};
+}
+
 }  // namespace
 
-void fuzzOne(const std::uint8_t* data, std::size_t size) {
-  const std::string_view text(reinterpret_cast<const char*>(data), size);
+void fuzzStream(const std::uint8_t* data, std::size_t size) {
+  const std::string_view text = asText(data, size);
   Result<Value> stream = parse(text, ReadMode::Stream);
-  Result<Value> strict = parse(text, ReadMode::Strict);
-  check(validate(text, ReadMode::Stream).ok() || !stream.ok());
-  if (!validate(text, ReadMode::Strict).ok()) check(!strict.ok());
-  if (strict.ok()) check(stream.ok() && *stream == *strict);
+  check(validate(text, ReadMode::Stream).ok() == stream.ok());
   if (stream.ok()) roundTrip(*stream);
   Result<std::int64_t> number = ReadInt64OrNull(text);
-  if (number.ok() && stream.ok() && !stream->isNull()) {
-    check(stream->kind() == Value::Kind::Number);
-  }
+  if (number.ok())
+    check(stream.ok() && (stream->isNull() || stream->kind() == Value::Kind::Number));
+}
+
+void fuzzStrict(const std::uint8_t* data, std::size_t size) {
+  const std::string_view text = asText(data, size);
+  Result<Value> strict = parse(text, ReadMode::Strict);
+  check(validate(text, ReadMode::Strict).ok() == strict.ok());
+  if (!strict.ok()) return;
+  Result<Value> stream = parse(text, ReadMode::Stream);
+  check(stream.ok() && *stream == *strict);
+  roundTrip(*strict);
+}
+
+void fuzzOne(const std::uint8_t* data, std::size_t size) {
+  fuzzStream(data, size);
+  fuzzStrict(data, size);
 }
 
 }  // namespace varlo::json

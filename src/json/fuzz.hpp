@@ -5,9 +5,18 @@
 
 namespace varlo::json {
 
-// Reads the bytes in every mode and checks the reader's promises, aborting when one is broken:
-// a strict read implies a stream read of the same value, and whatever reads writes back to text
-// that reads again as the same value. Meant to be called by a fuzzing driver.
+// Check the reader's promises on arbitrary bytes, aborting when one is broken. Meant to be called
+// by a fuzzing driver.
+
+// A stream read agrees with its validation, and whatever reads writes back to text that reads
+// again as the same value; a reply that reads as an integer is a number.
+void fuzzStream(const std::uint8_t* data, std::size_t size);
+
+// A strict read agrees with its validation, implies a stream read of the same value, and writes
+// back to text that reads again as the same value.
+void fuzzStrict(const std::uint8_t* data, std::size_t size);
+
+// Both of the above.
 void fuzzOne(const std::uint8_t* data, std::size_t size);
 
 }  // namespace varlo::json

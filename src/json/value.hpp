@@ -16,7 +16,14 @@ using Array = std::vector<Value>;
 // the order in which they are written.
 class Object {
  public:
-  Object() = default;
+  // Members are a vector of a type not yet complete here: everything that needs them whole is
+  // defined after Member, which clang requires.
+  Object();
+  ~Object();
+  Object(const Object&);
+  Object(Object&&) noexcept;
+  Object& operator=(const Object&);
+  Object& operator=(Object&&) noexcept;
 
   const Value* find(std::string_view key) const;
   Value* find(std::string_view key);
@@ -26,8 +33,8 @@ class Object {
   void eraseIf(Pred pred);
 
   const std::vector<Member>& members() const { return members_; }
-  std::size_t size() const { return members_.size(); }
-  bool empty() const { return members_.empty(); }
+  std::size_t size() const;
+  bool empty() const;
 
   friend bool operator==(const Object& a, const Object& b);
 
@@ -76,6 +83,20 @@ struct Member {
   Value value;
   friend bool operator==(const Member& a, const Member& b) = default;
 };
+
+inline Object::Object() = default;
+inline Object::~Object() = default;
+inline Object::Object(const Object&) = default;
+inline Object::Object(Object&&) noexcept = default;
+inline Object& Object::operator=(const Object&) = default;
+inline Object& Object::operator=(Object&&) noexcept = default;
+
+inline std::size_t Object::size() const {
+  return members_.size();
+}
+inline bool Object::empty() const {
+  return members_.empty();
+}
 
 template <class Pred>
 void Object::eraseIf(Pred pred) {

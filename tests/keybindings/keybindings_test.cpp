@@ -179,6 +179,19 @@ TEST(KeyBindingsTest, FileFormStoresOneEscapingWhateverTheClientUsed) {
       "{\"GameEvents\":{\"evtCastSpell1\":\"[q]\",\"evtCastSpell2\":\"[/][\xC3\xA9][\\u2028]\"}}");
 }
 
+// Found by fuzzing the input-settings reader: a byte that is not UTF-8 goes back to the client as
+// it came, while the file form, which decodes its strings, stores U+FFFD in its place.
+TEST(KeyBindingsTest, BytesThatAreNotUtf8GoBackAsTheyCameAndAreFiledAsReplacements) {
+  KeyBindings k = readOk("{\"GameEvents\":{\"evtSmartCastSpell4\":\"[Ctrl][\x91]\"}}");
+  EXPECT_EQ(k.GameEvents.SmartCast4.keys, (std::vector<std::string>{"Ctrl", "\x91"}));
+  EXPECT_NE(plainForm(k).find("\"evtSmartCastSpell4\":\"[Ctrl][\x91]\""), std::string::npos);
+  EXPECT_EQ(readOk(plainForm(k), ReadMode::Strict), k);
+
+  const std::string file = fileForm(k);
+  EXPECT_EQ(file, "{\"GameEvents\":{\"evtSmartCastSpell4\":\"[Ctrl][\xEF\xBF\xBD]\"}}");
+  EXPECT_EQ(fileForm(readOk(file, ReadMode::Strict)), file);
+}
+
 TEST(KeyBindingsTest, EscapedQuoteStaysTwoCharactersAndTheDocumentStaysValid) {
   KeyBindings k = readOk(R"({"GameEvents":{"evtCastSpell1":"[\"][Shift]"}})");
   EXPECT_EQ(k.GameEvents.Cast1.keys, (std::vector<std::string>{"\\\"", "Shift"}));

@@ -47,7 +47,8 @@ bool writeAll(int fd, const std::string& text) {
 
 }  // namespace
 
-RawHttpServer::RawHttpServer(Answer answer) : answer_(std::move(answer)) {
+RawHttpServer::RawHttpServer(Answer answer, bool closeAfterReply)
+    : answer_(std::move(answer)), closeAfterReply_(closeAfterReply) {
   std::tie(listenFd_, port_) = bindLoopback();
   if (::listen(listenFd_, 64) != 0) throw std::runtime_error("unable to listen");
   acceptor_ = std::thread([this] { acceptLoop(); });
@@ -106,6 +107,10 @@ void RawHttpServer::serveConnection(int fd) {
         auto reply = answer_(head, body);
         if (!reply) break;
         if (!writeAll(fd, *reply)) break;
+        if (closeAfterReply_) {
+          ::shutdown(fd, SHUT_RDWR);
+          break;
+        }
         continue;
       }
     }

@@ -14,12 +14,14 @@ namespace varlo::testing {
 // A plain-HTTP server on 127.0.0.1 that shows exactly what a client sent. Each request's raw head
 // (request line and header lines, as received) and body go to `answer`, whose text is written
 // back as the whole reply; nullopt keeps the connection open without a reply until the end.
+// With `closeAfterReply` the server closes each connection once its first reply is written, so
+// a reply cut short ends with the connection.
 class RawHttpServer {
  public:
   using Answer =
       std::function<std::optional<std::string>(const std::string& head, const std::string& body)>;
 
-  explicit RawHttpServer(Answer answer);
+  explicit RawHttpServer(Answer answer, bool closeAfterReply = false);
   ~RawHttpServer();
   RawHttpServer(const RawHttpServer&) = delete;
   RawHttpServer& operator=(const RawHttpServer&) = delete;
@@ -35,6 +37,7 @@ class RawHttpServer {
   void serveConnection(int fd);
 
   Answer answer_;
+  bool closeAfterReply_ = false;
   int listenFd_ = -1;
   int port_ = 0;
   mutable std::mutex mutex_;

@@ -1,0 +1,225 @@
+// What Varlo costs while it holds a champion select: the real program runs against the game-client
+// and static-data simulators with a champion locked in, and beside it, in the same run, the floor
+// program (bench_floor) makes the same three requests a second over one kept-alive handle.
+//
+//   bench_champ_select [SECONDS]     (default 60: how long each program holds champion select)
+//
+// Prints: start-up to banner, peak and steady resident memory, CPU time per pass, and TLS
+// connections accepted per minute, for Varlo and for the floor.
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <thread>
+
+#include "json/json.hpp"
+#include "lolclient/lolclient.hpp"
+#include "platform/http.hpp"
+#include "support/child_process.hpp"
+#include "support/scratch.hpp"
+
+namespace {
+
+namespace fs = std::filesystem;
+using namespace varlo;
+using Clock = std::chrono::steady_clock;
+using testing::ChildProcess;
+
+constexpr char kToken[] = "bench-token";
+
+[[noreturn]] void fail(const std::string& why) {
+  std::fprintf(stderr, "bench_champ_select: %s\n", why.c_str());
+  std::exit(1);
+}
+
+std::string readText(const fs::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::ostringstream content;
+  content << in.rdbuf();
+  return content.str();
+}
+
+// The value of "name=N" in an info file that a simulator writes once it listens.
+int waitForPort(const fs::path& infoFile, const std::string& name) {
+  for (auto until = Clock::now() + std::chrono::seconds(20); Clock::now() < until;) {
+    std::istringstream lines(readText(infoFile));
+    for (std::string line; std::getline(lines, line);) {
+      if (line.starts_with(name + "=")) return std::stoi(line.substr(name.size() + 1));
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  }
+  fail("no " + name + " in " + infoFile.string());
+}
+
+// A field of /proc/<pid>/status in kB, e.g. "VmRSS" or "VmHWM".
+long statusKb(pid_t pid, const std::string& field) {
+  std::istringstream lines(readText("/proc/" + std::to_string(pid) + "/status"));
+  for (std::string line; std::getline(lines, line);) {
+    if (line.starts_with(field + ":")) return std::stol(line.substr(field.size() + 1));
+  }
+  fail("no " + field + " for process " + std::to_string(pid));
+}
+
+// Time on the CPU of all the process's threads, from the scheduler's own nanosecond counts.
+double cpuSeconds(pid_t pid) {
+  double total = 0;
+  for (const auto& task : fs::directory_iterator("/proc/" + std::to_string(pid) + "/task")) {
+    std::istringstream stat(readText(task.path() / "schedstat"));
+    double ns = 0;
+    stat >> ns;
+    total += ns / 1e9;
+  }
+  return total;
+}
+
+// The simulator's plain-HTTP control endpoint.
+class Control {
+ public:
+  explicit Control(int port) : base_("http://127.0.0.1:" + std::to_string(port) + "/control/") {}
+
+  std::string call(const std::string& method, const std::string& path,
+                   std::optional<std::string> body = std::nullopt) {
+    auto request = platform::newHttpRequest(method, base_ + path, std::move(body));
+    if (!request) fail(request.error().text());
+    auto reply = http_.send(*request);
+    if (!reply || reply->status / 100 != 2) fail("control " + method + " " + path + " failed");
+    return reply->body;
+  }
+
+  long patches() {
+    auto requests = json::parse(call("GET", "requests"), json::ReadMode::Strict);
+    if (!requests) fail("control requests do not read");
+    return std::count_if(requests->asArray().begin(), requests->asArray().end(),
+                         [](const json::Value& request) {
+                           auto* method = request.asObject().find("method");
+                           return method && method->asString() == "PATCH";
+                         });
+  }
+
+ private:
+  static platform::HttpSettings settings() {
+    platform::HttpSettings s;
+    s.useProxy = false;
+    return s;
+  }
+  std::string base_;
+  platform::HttpClient http_{settings()};
+};
+
+struct Figures {
+  long peakKb = 0;       // VmHWM at the end: the process's whole life
+  long steadyMinKb = 0;  // VmRSS over the held window
+  long steadyMaxKb = 0;
+  long firstTenthMaxKb = 0;  // VmRSS in the window's first and last tenth: growth shows here
+  long lastTenthMaxKb = 0;
+  double cpuPerPassMs = 0;
+  long passes = 0;
+  double connectionsPerMinute = 0;
+};
+
+// Holds `pid` for `seconds` of champion select, sampling its memory, CPU time and the requests
+// and connections that the game-client simulator sees.
+Figures hold(pid_t pid, Control& control, int seconds) {
+  Figures figures;
+  control.call("DELETE", "requests");
+  const long connections = std::stol(control.call("GET", "connections"));
+  const double cpu = cpuSeconds(pid);
+  const auto start = Clock::now();
+  const auto window = std::chrono::seconds(seconds);
+  figures.steadyMinKb = statusKb(pid, "VmRSS");
+  for (auto now = start; now - start < window; now = Clock::now()) {
+    const long rss = statusKb(pid, "VmRSS");
+    figures.steadyMinKb = std::min(figures.steadyMinKb, rss);
+    figures.steadyMaxKb = std::max(figures.steadyMaxKb, rss);
+    if (now - start < window / 10) figures.firstTenthMaxKb = std::max(figures.firstTenthMaxKb, rss);
+    if (now - start > window * 9 / 10)
+      figures.lastTenthMaxKb = std::max(figures.lastTenthMaxKb, rss);
+    std::this_thread::sleep_for(std::chrono::milliseconds(250));
+  }
+  const double elapsed = std::chrono::duration<double>(Clock::now() - start).count();
+  figures.passes = control.patches();
+  if (figures.passes == 0) fail("no pass in " + std::to_string(seconds) + " s");
+  figures.cpuPerPassMs = (cpuSeconds(pid) - cpu) * 1000 / static_cast<double>(figures.passes);
+  figures.connectionsPerMinute =
+      static_cast<double>(std::stol(control.call("GET", "connections")) - connections) * 60 /
+      elapsed;
+  figures.peakKb = statusKb(pid, "VmHWM");
+  return figures;
+}
+
+void print(const char* who, const Figures& f) {
+  std::printf(
+      "%-6s peak %6.1f MB | held RSS %5.1f-%5.1f MB (first tenth %5.1f, last tenth %5.1f) | "
+      "CPU %.3f ms/pass over %ld passes | %.2f TLS connections/min\n",
+      who, f.peakKb / 1024.0, f.steadyMinKb / 1024.0, f.steadyMaxKb / 1024.0,
+      f.firstTenthMaxKb / 1024.0, f.lastTenthMaxKb / 1024.0, f.cpuPerPassMs, f.passes,
+      f.connectionsPerMinute);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  const int seconds = argc > 1 ? std::stoi(argv[1]) : 60;
+  testing::ScratchFolder scratch;
+  const fs::path root = scratch.path() / "static";
+  fs::create_directories(root / "api");
+  fs::create_directories(root / "cdn/15.12.1/data/en_US");
+  std::ofstream(root / "api/versions.json") << R"(["15.12.1","15.11.1"])";
+  fs::copy_file(VARLO_FIXTURES_DIR "/champion-15.12.1-pt_BR.json",
+                root / "cdn/15.12.1/data/en_US/champion.json");
+
+  ChildProcess staticData(
+      {.program = DDSIM_PROGRAM,
+       .args = {"--root=" + root.string(), "--ca-out=" + (scratch.path() / "ca.pem").string(),
+                "--info-file=" + (scratch.path() / "ddsim").string()}});
+  const int staticPort = waitForPort(scratch.path() / "ddsim", "port");
+  ChildProcess gameClient({.program = LOLSIM_PROGRAM,
+                           .args = {std::string("--remoting-auth-token=") + kToken,
+                                    "--info-file=" + (scratch.path() / "lolsim").string()}});
+  const int appPort = waitForPort(scratch.path() / "lolsim", "app-port");
+  Control control(waitForPort(scratch.path() / "lolsim", "control-port"));
+  control.call("PUT", "phase", "ChampSelect");
+  control.call("PUT", "champion", "103");
+
+  // Varlo, from its start to the banner of the console loop.
+  const auto started = Clock::now();
+  ChildProcess varlo({.program = VARLO_PROGRAM,
+                      .env = {{"HOME", (scratch.path() / "home").string()},
+                              {"SSL_CERT_FILE", (scratch.path() / "ca.pem").string()},
+                              {"VARLO_DATA_DRAGON_URL",
+                               "https://127.0.0.1:" + std::to_string(staticPort) + "/"}}});
+  if (!varlo.waitForOut("Varlo is running")) fail("no banner: " + varlo.err());
+  const double startupMs =
+      std::chrono::duration<double, std::milli>(Clock::now() - started).count();
+  for (auto until = Clock::now() + std::chrono::seconds(20); control.patches() == 0;) {
+    if (Clock::now() > until) fail("Varlo applied no bindings: " + varlo.err());
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  }
+  const Figures ours = hold(varlo.pid(), control, seconds);
+  varlo.kill();
+
+  // The floor, patching the bindings that Varlo applied, in their plain form.
+  auto client = lolclient::NewLoLClient(kToken, "https://127.0.0.1:%s/", std::to_string(appPort));
+  auto bindings = client->GetKeyBindings();
+  if (!bindings) fail(bindings.error().text());
+  const fs::path body = scratch.path() / "body.json";
+  std::ofstream(body) << *bindings->MarshalJSON(false);
+  ChildProcess floor(
+      {.program = FLOOR_PROGRAM, .args = {std::to_string(appPort), kToken, body.string()}});
+  if (!floor.waitForOut(".")) fail("the floor made no pass: " + floor.err());
+  const Figures bare = hold(floor.pid(), control, seconds);
+
+  std::printf("start-up to banner: %.0f ms\n", startupMs);
+  print("varlo", ours);
+  print("floor", bare);
+  std::printf(
+      "ratios: peak memory %.2f x the floor (goal <= 1.25), CPU per pass %.2f x (goal <= 1.5)\n",
+      static_cast<double>(ours.peakKb) / static_cast<double>(bare.peakKb),
+      ours.cpuPerPassMs / bare.cpuPerPassMs);
+  return 0;
+}

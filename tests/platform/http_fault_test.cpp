@@ -1,0 +1,98 @@
+// Peers that misbehave in the middle of a reply: the client fails within its bounds, says why,
+// and stays usable.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <string>
+
+#include "platform/http.hpp"
+#include "support/raw_http_server.hpp"
+
+namespace varlo::platform {
+namespace {
+
+using testing::RawHttpServer;
+
+HttpClient quickClient() {
+  HttpSettings settings;
+  settings.verifyCertificate = false;
+  settings.useProxy = false;
+  settings.connectTimeout = std::chrono::seconds(1);
+  settings.requestTimeout = std::chrono::seconds(1);
+  return HttpClient(settings);
+}
+
+HttpRequest get(const std::string& url) {
+  auto made = newHttpRequest("GET", url);
+  EXPECT_TRUE(made.ok());
+  return made.value();
+}
+
+struct Cut {
+  const char* name;
+  std::string reply;
+};
+
+// Replies that end before they are whole: in the status line, in the head, and in the body of
+// each framing.
+const Cut kCuts[] = {
+    {"status line", "HTTP/1.1 200"},
+    {"head", "HTTP/1.1 200 OK\r\nContent-Length: 100\r\n"},
+    {"sized body", "HTTP/1.1 200 OK\r\nContent-Length: 100\r\n\r\n{\"phase\":\"Cha"},
+    {"chunked body", "HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\n\r\n64\r\n{\"phase\""},
+    {"between chunks", "HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\n\r\n2\r\n{}\r\n"},
+};
+
+TEST(HttpFaultTest, PeerThatStopsAnsweringMidReplyFailsWithinTheRequestBound) {
+  for (const auto& cut : kCuts) {
+    RawHttpServer stalled([&](const std::string&, const std::string&) { return cut.reply; });
+    HttpClient client = quickClient();
+    auto started = std::chrono::steady_clock::now();
+    auto response = client.send(get(stalled.url("/lol-gameflow/v1/session")));
+    auto took = std::chrono::steady_clock::now() - started;
+    ASSERT_FALSE(response.ok()) << cut.name;
+    EXPECT_NE(response.error().text().find("imeout"), std::string::npos)
+        << cut.name << ": " << response.error().text();
+    EXPECT_LT(took, std::chrono::seconds(5)) << cut.name;
+  }
+}
+
+TEST(HttpFaultTest, PeerThatClosesMidReplyFailsAtOnceAndTheClientGoesOn) {
+  for (const auto& cut : kCuts) {
+    RawHttpServer closing([&](const std::string&, const std::string&) { return cut.reply; },
+                          /*closeAfterReply=*/true);
+    HttpClient client = quickClient();
+    auto started = std::chrono::steady_clock::now();
+    auto response = client.send(get(closing.url("/")));
+    ASSERT_FALSE(response.ok()) << cut.name;
+    EXPECT_FALSE(response.error().text().empty()) << cut.name;
+    // Well before the bound: the closed connection itself ends the wait.
+    EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::milliseconds(900))
+        << cut.name;
+
+    RawHttpServer whole([](const std::string&, const std::string&) {
+      return std::string("HTTP/1.1 200 OK\r\nContent-Length: 2\r\n\r\n{}");
+    });
+    auto next = client.send(get(whole.url("/")));
+    ASSERT_TRUE(next.ok()) << cut.name << ": " << next.error().text();
+    EXPECT_EQ(next->body, "{}");
+  }
+}
+
+// A body with no announced length, ended only by the connection's end, is cut off at the bound
+// rather than held whole.
+TEST(HttpFaultTest, UnsizedFiftyMegabyteBodyStopsAtTheBound) {
+  const std::string reply =
+      "HTTP/1.1 200 OK\r\nConnection: close\r\n\r\n" + std::string(50u << 20, 'x');
+  RawHttpServer server([&](const std::string&, const std::string&) { return reply; },
+                       /*closeAfterReply=*/true);
+  HttpSettings settings;
+  settings.useProxy = false;
+  HttpClient client(settings);
+  auto response = client.send(get(server.url("/")));
+  ASSERT_FALSE(response.ok());
+  EXPECT_EQ(response.error().text(), "reply body larger than the limit of 16777216 bytes");
+}
+
+}  // namespace
+}  // namespace varlo::platform
