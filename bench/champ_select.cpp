@@ -13,9 +13,12 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <map>
+#include <optional>
 #include <sstream>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "json/json.hpp"
 #include "lolclient/lolclient.hpp"
@@ -161,6 +164,15 @@ void print(const char* who, const Figures& f) {
       f.connectionsPerMinute);
 }
 
+ChildProcess::Options program(const char* path, std::vector<std::string> args,
+                              std::map<std::string, std::optional<std::string>> env = {}) {
+  ChildProcess::Options options;
+  options.program = path;
+  options.args = std::move(args);
+  options.env = std::move(env);
+  return options;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -173,14 +185,13 @@ int main(int argc, char** argv) {
   fs::copy_file(VARLO_FIXTURES_DIR "/champion-15.12.1-pt_BR.json",
                 root / "cdn/15.12.1/data/en_US/champion.json");
 
-  ChildProcess staticData(
-      {.program = DDSIM_PROGRAM,
-       .args = {"--root=" + root.string(), "--ca-out=" + (scratch.path() / "ca.pem").string(),
-                "--info-file=" + (scratch.path() / "ddsim").string()}});
+  ChildProcess staticData(program(
+      DDSIM_PROGRAM, {"--root=" + root.string(), "--ca-out=" + (scratch.path() / "ca.pem").string(),
+                      "--info-file=" + (scratch.path() / "ddsim").string()}));
   const int staticPort = waitForPort(scratch.path() / "ddsim", "port");
-  ChildProcess gameClient({.program = LOLSIM_PROGRAM,
-                           .args = {std::string("--remoting-auth-token=") + kToken,
-                                    "--info-file=" + (scratch.path() / "lolsim").string()}});
+  ChildProcess gameClient(
+      program(LOLSIM_PROGRAM, {std::string("--remoting-auth-token=") + kToken,
+                               "--info-file=" + (scratch.path() / "lolsim").string()}));
   const int appPort = waitForPort(scratch.path() / "lolsim", "app-port");
   Control control(waitForPort(scratch.path() / "lolsim", "control-port"));
   control.call("PUT", "phase", "ChampSelect");
@@ -188,11 +199,11 @@ int main(int argc, char** argv) {
 
   // Varlo, from its start to the banner of the console loop.
   const auto started = Clock::now();
-  ChildProcess varlo({.program = VARLO_PROGRAM,
-                      .env = {{"HOME", (scratch.path() / "home").string()},
-                              {"SSL_CERT_FILE", (scratch.path() / "ca.pem").string()},
-                              {"VARLO_DATA_DRAGON_URL",
-                               "https://127.0.0.1:" + std::to_string(staticPort) + "/"}}});
+  ChildProcess varlo(program(
+      VARLO_PROGRAM, {},
+      {{"HOME", (scratch.path() / "home").string()},
+       {"SSL_CERT_FILE", (scratch.path() / "ca.pem").string()},
+       {"VARLO_DATA_DRAGON_URL", "https://127.0.0.1:" + std::to_string(staticPort) + "/"}}));
   if (!varlo.waitForOut("Varlo is running")) fail("no banner: " + varlo.err());
   const double startupMs =
       std::chrono::duration<double, std::milli>(Clock::now() - started).count();
@@ -209,8 +220,7 @@ int main(int argc, char** argv) {
   if (!bindings) fail(bindings.error().text());
   const fs::path body = scratch.path() / "body.json";
   std::ofstream(body) << *bindings->MarshalJSON(false);
-  ChildProcess floor(
-      {.program = FLOOR_PROGRAM, .args = {std::to_string(appPort), kToken, body.string()}});
+  ChildProcess floor(program(FLOOR_PROGRAM, {std::to_string(appPort), kToken, body.string()}));
   if (!floor.waitForOut(".")) fail("the floor made no pass: " + floor.err());
   const Figures bare = hold(floor.pid(), control, seconds);
 

@@ -51,7 +51,7 @@ TEST(HttpFaultTest, PeerThatStopsAnsweringMidReplyFailsWithinTheRequestBound) {
     auto response = client.send(get(stalled.url("/lol-gameflow/v1/session")));
     auto took = std::chrono::steady_clock::now() - started;
     ASSERT_FALSE(response.ok()) << cut.name;
-    EXPECT_NE(response.error().text().find("imeout"), std::string::npos)
+    EXPECT_NE(response.error().text().find("timed out"), std::string::npos)
         << cut.name << ": " << response.error().text();
     EXPECT_LT(took, std::chrono::seconds(5)) << cut.name;
   }

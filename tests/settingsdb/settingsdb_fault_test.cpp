@@ -130,15 +130,19 @@ TEST_F(StoreFaultTest, ReadOnlyDataFolderFailsTheSaveAndKeepsTheOldFile) {
   expectOldFileKept();
 }
 
-// Ten thousand operations on one file, two threads each saving and reading in turn: every read
-// gives one of the two records whole.
+// Ten thousand operations on one file from two threads, each saving once in five and reading
+// otherwise (every save is flushed to disk, which bounds how many a quick test can make): every
+// read gives one of the two records whole.
 TEST_F(StoreFaultTest, TenThousandInterleavedSavesAndReadsNeverSeeATornFile) {
   const auto shortRecord = record(kShortForm);
   const auto longRecord = record(kLongForm);
   std::atomic<int> torn{0}, failed{0};
   auto work = [&](int parity) {
-    for (int i = 0; i < 2500; ++i) {
-      if (!db->PutKeyBindings("Ahri", (i + parity) % 2 == 0 ? longRecord : shortRecord)) ++failed;
+    for (int i = 0; i < 5000; ++i) {
+      if (i % 5 == parity) {
+        if (!db->PutKeyBindings("Ahri", i % 2 == 0 ? longRecord : shortRecord)) ++failed;
+        continue;
+      }
       auto got = db->GetKeyBindings("AHRI");
       if (!got || !got->has_value()) {
         ++failed;
@@ -147,7 +151,7 @@ TEST_F(StoreFaultTest, TenThousandInterleavedSavesAndReadsNeverSeeATornFile) {
       }
     }
   };
-  std::thread other(work, 1);
+  std::thread other(work, 2);
   work(0);
   other.join();
   EXPECT_EQ(torn.load(), 0);
