@@ -133,7 +133,7 @@ Figures hold(pid_t pid, Control& control, int seconds) {
   const long connections = std::stol(control.call("GET", "connections"));
   const double cpu = cpuSeconds(pid);
   const auto start = Clock::now();
-  const auto window = std::chrono::seconds(seconds);
+  const auto window = std::chrono::milliseconds(seconds * 1000);
   figures.steadyMinKb = statusKb(pid, "VmRSS");
   for (auto now = start; now - start < window; now = Clock::now()) {
     const long rss = statusKb(pid, "VmRSS");

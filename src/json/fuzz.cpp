@@ -29,7 +29,9 @@ std::string_view asText(const std::uint8_t* data, std::size_t size) {
 void fuzzStream(const std::uint8_t* data, std::size_t size) {
   const std::string_view text = asText(data, size);
   Result<Value> stream = parse(text, ReadMode::Stream);
-  check(validate(text, ReadMode::Stream).ok() == stream.ok());
+  // Validation checks the grammar only: a number beyond a double's range validates and fails to
+  // read.
+  if (stream.ok()) check(validate(text, ReadMode::Stream).ok());
   if (stream.ok()) roundTrip(*stream);
   Result<std::int64_t> number = ReadInt64OrNull(text);
   if (number.ok())
@@ -39,8 +41,8 @@ void fuzzStream(const std::uint8_t* data, std::size_t size) {
 void fuzzStrict(const std::uint8_t* data, std::size_t size) {
   const std::string_view text = asText(data, size);
   Result<Value> strict = parse(text, ReadMode::Strict);
-  check(validate(text, ReadMode::Strict).ok() == strict.ok());
   if (!strict.ok()) return;
+  check(validate(text, ReadMode::Strict).ok());
   Result<Value> stream = parse(text, ReadMode::Stream);
   check(stream.ok() && *stream == *strict);
   roundTrip(*strict);

@@ -226,8 +226,17 @@ TEST(JsonFuzzEntry, KeepsItsPromisesOnTheTableInputs) {
   for (const ModeCase& c : kModeCases) {
     fuzzOne(reinterpret_cast<const std::uint8_t*>(c.input.data()), c.input.size());
   }
-  const std::string sample = R"({"b":[1.5,-0,1e21,1e-7,"\u2028<&>"],"a":{"x":null}})";
-  fuzzOne(reinterpret_cast<const std::uint8_t*>(sample.data()), sample.size());
+  // The sample, and what fuzzing found: numbers beyond a double's range validate but do not read.
+  const std::string inputs[] = {
+      R"({"b":[1.5,-0,1e21,1e-7,"\u2028<&>"],"a":{"x":null}})",
+      "33333e30533\t33333*[{\",",
+      R"({"a":[1,2.5e340,true,false,null],".2e3,-0,t":"xe\n"})",
+  };
+  for (const std::string& input : inputs) {
+    fuzzOne(reinterpret_cast<const std::uint8_t*>(input.data()), input.size());
+  }
+  EXPECT_TRUE(validate(inputs[2], ReadMode::Strict).ok());
+  EXPECT_FALSE(parse(inputs[2], ReadMode::Strict).ok());
 }
 
 }  // namespace
