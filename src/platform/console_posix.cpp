@@ -1,3 +1,4 @@
+#include <fcntl.h>
 #include <poll.h>
 #include <unistd.h>
 
@@ -7,19 +8,53 @@
 #include "platform/console.hpp"
 
 namespace varlo::platform {
+namespace {
+
+// A pipe that raising the stop signal writes to, so that the wait for input sleeps until a byte
+// comes or the signal is raised instead of waking up now and then to look. Process-wide: only
+// one thread reads the console.
+struct WakePipe {
+  int readEnd = -1;
+  int writeEnd = -1;
+
+  WakePipe() {
+    int fds[2];
+    if (::pipe2(fds, O_CLOEXEC | O_NONBLOCK) == 0) readEnd = fds[0], writeEnd = fds[1];
+  }
+
+  void wake() const {
+    const char byte = 1;
+    (void)!::write(writeEnd, &byte, 1);  // a full pipe already wakes the reader
+  }
+
+  void drain() const {
+    char bytes[64];
+    while (::read(readEnd, bytes, sizeof bytes) > 0) {
+    }
+  }
+};
+
+const WakePipe& wakePipe() {
+  static const WakePipe pipe;
+  return pipe;
+}
+
+}  // namespace
 
 Result<InputByte> readInputByte(const StopSignal& stop) {
-  // Wake up now and then to look at the stop signal; a blocking read could not be interrupted.
-  constexpr int kStopCheckMillis = 100;
+  const WakePipe& wakes = wakePipe();
+  if (wakes.readEnd < 0) return Error("unable to wait for console input: no wake pipe");
+  auto watch = stop.watch([&wakes] { wakes.wake(); });
   for (;;) {
     if (stop.raised()) return InputByte{InputByte::Kind::Stopped, 0};
-    pollfd input{STDIN_FILENO, POLLIN, 0};
-    int ready = ::poll(&input, 1, kStopCheckMillis);
+    pollfd fds[2] = {{STDIN_FILENO, POLLIN, 0}, {wakes.readEnd, POLLIN, 0}};
+    int ready = ::poll(fds, 2, -1);
     if (ready < 0) {
       if (errno == EINTR) continue;
       return Error(fill("unable to wait for console input: %s", std::strerror(errno)));
     }
-    if (ready == 0) continue;
+    if (fds[1].revents != 0) wakes.drain();  // stale wakes of an earlier raise are dropped too
+    if (fds[0].revents == 0) continue;
     unsigned char byte = 0;
     ssize_t got = ::read(STDIN_FILENO, &byte, 1);
     if (got == 1) return InputByte{InputByte::Kind::Byte, byte};

@@ -14,11 +14,41 @@ namespace varlo::platform {
 class StopSignal {
  public:
   void raise() {
+    std::function<void()> wake;
     {
       std::lock_guard lock(mutex_);
       raised_ = true;
+      wake = wake_;
     }
     changed_.notify_all();
+    if (wake) wake();
+  }
+
+  // Ends a wait that cannot watch the signal itself (a console read): while the returned value
+  // lives, raising the signal calls `wake`, and so does this call when the signal is already
+  // raised. One wait at a time.
+  class Watch {
+   public:
+    explicit Watch(const StopSignal& signal) : signal_(signal) {}
+    ~Watch() {
+      std::lock_guard lock(signal_.mutex_);
+      signal_.wake_ = nullptr;
+    }
+    Watch(const Watch&) = delete;
+    Watch& operator=(const Watch&) = delete;
+
+   private:
+    const StopSignal& signal_;
+  };
+  [[nodiscard]] Watch watch(std::function<void()> wake) const {
+    bool raisedAlready = false;
+    {
+      std::lock_guard lock(mutex_);
+      wake_ = wake;
+      raisedAlready = raised_;
+    }
+    if (raisedAlready) wake();
+    return Watch(*this);
   }
 
   bool raised() const {
@@ -35,6 +65,7 @@ class StopSignal {
  private:
   mutable std::mutex mutex_;
   mutable std::condition_variable changed_;
+  mutable std::function<void()> wake_;
   bool raised_ = false;
 };
 
