@@ -213,6 +213,9 @@ int main(int argc, char** argv) {
   }
   const Figures ours = hold(varlo.pid(), control, seconds);
   varlo.kill();
+  std::printf("start-up to banner: %.0f ms\n", startupMs);
+  print("varlo", ours);
+  std::fflush(stdout);
 
   // The floor, patching the bindings that Varlo applied, in their plain form.
   auto client = lolclient::NewLoLClient(kToken, "https://127.0.0.1:%s/", std::to_string(appPort));
@@ -224,8 +227,6 @@ int main(int argc, char** argv) {
   if (!floor.waitForOut(".")) fail("the floor made no pass: " + floor.err());
   const Figures bare = hold(floor.pid(), control, seconds);
 
-  std::printf("start-up to banner: %.0f ms\n", startupMs);
-  print("varlo", ours);
   print("floor", bare);
   std::printf(
       "ratios: peak memory %.2f x the floor (goal <= 1.25), CPU per pass %.2f x (goal <= 1.5)\n",
