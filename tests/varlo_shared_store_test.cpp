@@ -28,7 +28,7 @@ ui::Console::ByteReader typing(std::string lines) {
 
 // Both workers of a turn on one connection and one store: the console saves the champion that
 // the watcher applies, again and again, while the watcher reads and applies that same file.
-TEST(RunWorkersTest, WorkersShareTheConnectionAndTheStoreUntilTheConsoleStops) {
+TEST(SharedStoreTest, BothWorkersReadAndSaveOneFileOverOneConnectionUntilTheConsoleStops) {
   sim::GameClientSimulator game("token");
   game.setPhase("ChampSelect");
   game.setChampion(103);
