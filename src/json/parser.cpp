@@ -3,8 +3,6 @@
 #include <algorithm>
 #include <array>
 #include <bit>
-#include <charconv>
-#include <cmath>
 #include <cstring>
 #include <iterator>
 #include <vector>
@@ -112,7 +110,7 @@ const char* kindOf(char c) {
 }  // namespace
 
 Parser::Parser(std::string_view text, bool lenient)
-    : begin_(text.data()), p_(text.data()), end_(text.data() + text.size()), lenient_(lenient) {}
+    : p_(text.data()), end_(text.data() + text.size()), lenient_(lenient) {}
 
 bool Parser::fail(std::string_view what) {
   if (!syntax_) syntax_.emplace("json: " + std::string(what));
