@@ -2,8 +2,7 @@
 
 #include <algorithm>
 #include <array>
-#include <charconv>
-#include <cmath>
+#include <bit>
 #include <cstring>
 #include <iterator>
 #include <vector>
@@ -36,9 +35,9 @@ constexpr std::array<bool, 256> stopTable(bool stopOnHighBytes) {
 constexpr auto kSkipStops = stopTable(false);
 constexpr auto kDecodeStops = stopTable(true);
 
-// Moves past the bytes that are no stop in `stops`, eight at a time while none of them can be one.
-const char* skipPlain(const char* p, const char* end, const std::array<bool, 256>& stops,
-                      bool stopOnHighBytes) {
+// Moves past the bytes that are no stop in `stops`, eight at a time.
+inline const char* skipPlain(const char* p, const char* end, const std::array<bool, 256>& stops,
+                             bool stopOnHighBytes) {
   constexpr std::uint64_t kOnes = 0x0101010101010101;
   constexpr std::uint64_t kHighs = 0x8080808080808080;
   while (end - p >= 8) {
@@ -47,11 +46,18 @@ const char* skipPlain(const char* p, const char* end, const std::array<bool, 256
     const std::uint64_t quote = x ^ (kOnes * '"');
     const std::uint64_t backslash = x ^ (kOnes * '\\');
     // A high bit marks a byte that may be a quote, a backslash or below 0x20 (or, with
-    // stopOnHighBytes, at least 0x80); the byte loop below decides exactly.
-    std::uint64_t maybe =
+    // stopOnHighBytes, at least 0x80). The lowest marked byte always is one.
+    std::uint64_t marks =
         ((quote - kOnes) & ~quote) | ((backslash - kOnes) & ~backslash) | ((x - kOnes * 0x20) & ~x);
-    if (stopOnHighBytes) maybe |= x;
-    if (maybe & kHighs) break;
+    if (stopOnHighBytes) marks |= x;
+    marks &= kHighs;
+    if (marks) {
+      if constexpr (std::endian::native == std::endian::little) {
+        return p + std::countr_zero(marks) / 8;
+      } else {
+        break;
+      }
+    }
     p += 8;
   }
   while (p < end && !stops[static_cast<unsigned char>(*p)]) ++p;
@@ -104,7 +110,7 @@ const char* kindOf(char c) {
 }  // namespace
 
 Parser::Parser(std::string_view text, bool lenient)
-    : begin_(text.data()), p_(text.data()), end_(text.data() + text.size()), lenient_(lenient) {}
+    : p_(text.data()), end_(text.data() + text.size()), lenient_(lenient) {}
 
 bool Parser::fail(std::string_view what) {
   if (!syntax_) syntax_.emplace("json: " + std::string(what));
@@ -478,9 +484,13 @@ Value Parser::parseObject() {
   bool first = true;
   std::string_view key;
   while (nextMember(first, key)) {
-    std::string name(key);
-    memberStack_.push_back(Member{std::move(name), parseValue()});
+    // The key is copied before the value is read, which may reuse the key's buffer; the value
+    // goes in by position, as reading it may grow the stack.
+    const std::size_t at = memberStack_.size();
+    memberStack_.emplace_back().key.assign(key);
+    Value value = parseValue();
     if (failed()) return {};
+    memberStack_[at].value = std::move(value);
   }
   if (failed()) return {};
 

@@ -82,7 +82,6 @@ class Parser {
   Value parseValue();
   Value parseObject();
 
-  const char* begin_;
   const char* p_;
   const char* end_;
   bool lenient_;

@@ -182,12 +182,26 @@ constexpr auto field(std::string_view key) {
                   [](Writer& w, const R& r) { writeFrom(w, r.*Member); }};
 }
 
+// Keys are short: a plain loop beats a call to memcmp.
+inline bool sameKey(std::string_view fieldKey, std::string_view key) {
+  if (fieldKey.size() != key.size()) return false;
+  for (std::size_t i = 0; i < key.size(); ++i) {
+    if (fieldKey[i] != key[i]) return false;
+  }
+  return true;
+}
+
 template <class R>
 const Field<R>* findField(Fields<R> fields, std::string_view key, std::size_t& hint) {
   const std::size_t n = fields.size();
-  for (std::size_t i = 0; i < n; ++i) {
-    const std::size_t at = (hint + i) % n;
-    if (fields[at].key == key) {
+  for (std::size_t at = hint; at < n; ++at) {
+    if (sameKey(fields[at].key, key)) {
+      hint = at + 1;
+      return &fields[at];
+    }
+  }
+  for (std::size_t at = 0; at < hint && at < n; ++at) {
+    if (sameKey(fields[at].key, key)) {
       hint = at + 1;
       return &fields[at];
     }
