@@ -18,7 +18,9 @@ constexpr std::string_view kPortOption = "--app-port=";
 constexpr std::string_view kTokenOption = "--remoting-auth-token=";
 constexpr std::chrono::seconds kDiscoveryInterval{15};
 
-bool isDigit(char c) { return c >= '0' && c <= '9'; }
+bool isDigit(char c) {
+  return c >= '0' && c <= '9';
+}
 
 bool isTokenChar(char c) {
   return isDigit(c) || (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || c == '_' || c == '-';
@@ -130,7 +132,8 @@ void run() {
   const opsys::OpSys opSys = opsys::Current();
   for (;;) {
     auto client = waitForPortAndToken(opSys);
-    if (!client) plog::FatalfWithCode("001", "Unable to find the client: %s", client.error().text());
+    if (!client)
+      plog::FatalfWithCode("001", "Unable to find the client: %s", client.error().text());
     // The later stages of a turn (the local connection, the static data, the settings store and
     // the two workers) build on the client found here.
     platform::sleepFor(kDiscoveryInterval);

@@ -81,8 +81,9 @@ TEST_F(WindowsDiscoveryTest, ReadsWmicListingsInUtf16AndAnsi) {
 
 TEST_F(WindowsDiscoveryTest, FailingWmicFallsBackToTheRunningProcesses) {
   installWmic("", 44210);  // what a disabled wmic may look like
-  FakeClient client(bin, "--riotclient-app-port=1 \"--remoting-auth-token=Real_Tok-1\" "
-                         "\"--app-port=40417\"");
+  FakeClient client(bin,
+                    "--riotclient-app-port=1 \"--remoting-auth-token=Real_Tok-1\" "
+                    "\"--app-port=40417\"");
   ASSERT_TRUE(client.started());
   Result<ClientInfo> info = ClientInfo{};
   for (int tries = 0; tries < 50 && info && info->port.empty(); ++tries) {
@@ -99,8 +100,7 @@ TEST_F(WindowsDiscoveryTest, FailingWmicFallsBackToTheRunningProcesses) {
 TEST_F(WindowsDiscoveryTest, MissingWmicAndNoClientAsksForTheClient) {
   ::testing::internal::CaptureStdout();
   auto info = getClientInfo(kWindows);
-  EXPECT_EQ(::testing::internal::GetCapturedStdout(),
-            "Please open the League of Legends client\n");
+  EXPECT_EQ(::testing::internal::GetCapturedStdout(), "Please open the League of Legends client\n");
   ASSERT_TRUE(info.ok()) << info.error().text();
   EXPECT_EQ(info->port, "");
 }

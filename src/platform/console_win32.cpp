@@ -16,7 +16,9 @@ constexpr DWORD kStopCheckMillis = 100;
 constexpr std::chrono::milliseconds kPipeCheck{50};
 constexpr wchar_t kEndOfInput = 0x1A;  // Ctrl+Z at the start of a console line
 
-InputByte byte(unsigned char value) { return InputByte{InputByte::Kind::Byte, value}; }
+InputByte byte(unsigned char value) {
+  return InputByte{InputByte::Kind::Byte, value};
+}
 const InputByte kEnd{InputByte::Kind::End, 0};
 const InputByte kStopped{InputByte::Kind::Stopped, 0};
 

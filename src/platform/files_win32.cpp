@@ -7,7 +7,9 @@
 namespace varlo::platform {
 namespace {
 
-bool isSeparator(wchar_t c) { return c == L'\\' || c == L'/'; }
+bool isSeparator(wchar_t c) {
+  return c == L'\\' || c == L'/';
+}
 
 // Where the folders below the root begin: after "C:\", "\\server\share\" or a leading slash.
 std::size_t rootLength(std::wstring_view path) {
@@ -20,7 +22,9 @@ std::size_t rootLength(std::wstring_view path) {
   return path.empty() || !isSeparator(path[0]) ? 0 : 1;
 }
 
-DWORD attributesOf(const std::wstring& path) { return ::GetFileAttributesW(path.c_str()); }
+DWORD attributesOf(const std::wstring& path) {
+  return ::GetFileAttributesW(path.c_str());
+}
 
 bool isFolder(DWORD attributes) {
   return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY);

@@ -8,9 +8,9 @@ namespace {
 
 bool isAbsoluteFolder(std::wstring_view folder) {
   auto isSeparator = [](wchar_t c) { return c == L'\\' || c == L'/'; };
-  const bool drive = folder.size() >= 3 && folder[1] == L':' && isSeparator(folder[2]) &&
-                     ((folder[0] >= L'A' && folder[0] <= L'Z') ||
-                      (folder[0] >= L'a' && folder[0] <= L'z'));
+  const bool drive =
+      folder.size() >= 3 && folder[1] == L':' && isSeparator(folder[2]) &&
+      ((folder[0] >= L'A' && folder[0] <= L'Z') || (folder[0] >= L'a' && folder[0] <= L'z'));
   const bool unc = folder.size() >= 2 && isSeparator(folder[0]) && isSeparator(folder[1]);
   return drive || unc;
 }

@@ -42,8 +42,8 @@ TEST(ConsoleWin32Test, ReadsAPipeByteByByteUntilItEnds) {
   ScopedInput input(readEnd);
   const std::string typed = "Ahri\r\nJöran  \n";
   DWORD written = 0;
-  ASSERT_TRUE(::WriteFile(writeEnd, typed.data(), static_cast<DWORD>(typed.size()), &written,
-                          nullptr));
+  ASSERT_TRUE(
+      ::WriteFile(writeEnd, typed.data(), static_cast<DWORD>(typed.size()), &written, nullptr));
   StopSignal stop;
   auto first = readInputByte(stop);
   ASSERT_TRUE(first.ok());

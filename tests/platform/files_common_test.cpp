@@ -12,9 +12,9 @@ namespace varlo::platform {
 namespace {
 
 namespace fs = std::filesystem;
+using testing::fromUtf8;
 using testing::readFile;
 using testing::ScratchFolder;
-using testing::fromUtf8;
 using testing::utf8;
 
 std::vector<std::string> namesIn(const fs::path& folder) {

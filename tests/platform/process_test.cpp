@@ -27,11 +27,24 @@ class ProcessTest : public ::testing::Test {
 
 TEST_F(ProcessTest, ArgumentsReachTheChildExactly) {
   // The Windows runner joins them into one command line that the child's C runtime splits again.
-  const std::vector<std::string> args = {
-      "plain",          "",           "two words",   "tab\there",       "quote\"inside",
-      "\"",             "\"\"",       "trailing\\",  "trailing\\\\",    "back\\\"quote",
-      "a\\\\\"b c",     "multi\nline", "%PATH%",     "^&|<>()",         "C:\\Program Files\\x\\",
-      "\\\\server\\sh", "--remoting-auth-token=Ab_9-z", "Jöran ΣΑΣ 中文"};
+  const std::vector<std::string> args = {"plain",
+                                         "",
+                                         "two words",
+                                         "tab\there",
+                                         "quote\"inside",
+                                         "\"",
+                                         "\"\"",
+                                         "trailing\\",
+                                         "trailing\\\\",
+                                         "back\\\"quote",
+                                         "a\\\\\"b c",
+                                         "multi\nline",
+                                         "%PATH%",
+                                         "^&|<>()",
+                                         "C:\\Program Files\\x\\",
+                                         "\\\\server\\sh",
+                                         "--remoting-auth-token=Ab_9-z",
+                                         "Jöran ΣΑΣ 中文"};
   std::vector<std::string> command = {"args"};
   command.insert(command.end(), args.begin(), args.end());
   auto output = runProgram("child", command);
@@ -83,11 +96,11 @@ TEST_F(ProcessTest, LooksOnlyInTheAbsoluteFoldersOfPath) {
 }
 
 TEST_F(ProcessTest, RefusesNamesWithAFolder) {
-  for (const std::string name : {"", "./child", "sub/child"}) {
+  for (const char* name : {"", "./child", "sub/child"}) {
     EXPECT_FALSE(findInPath(name).ok()) << name;
   }
 #ifdef _WIN32
-  for (const std::string name : {".\\child", "C:child", "C:\\child"}) {
+  for (const char* name : {".\\child", "C:child", "C:\\child"}) {
     EXPECT_FALSE(findInPath(name).ok()) << name;
   }
   // A name with its extension is taken as it is.

@@ -58,7 +58,9 @@ void setVariable(const std::string& name, const std::optional<std::string>& valu
   }
 }
 
-fs::path ownExecutable() { return fs::read_symlink("/proc/self/exe"); }
+fs::path ownExecutable() {
+  return fs::read_symlink("/proc/self/exe");
+}
 
 constexpr const char* kExecutableSuffix = "";
 #endif
@@ -105,7 +107,8 @@ fs::path ScratchFolder::writeScript(const std::string& name, const std::string& 
 }
 
 fs::path ScratchFolder::copyTestChild(const std::string& name) const {
-  auto child = ownExecutable().parent_path() / (std::string("varlo_test_child") + kExecutableSuffix);
+  auto child =
+      ownExecutable().parent_path() / (std::string("varlo_test_child") + kExecutableSuffix);
   auto copy = path_ / (name + kExecutableSuffix);
   fs::copy_file(child, copy, fs::copy_options::overwrite_existing);
   return copy;
@@ -116,13 +119,17 @@ ScopedEnv::ScopedEnv(std::string name, const std::optional<std::string>& value)
   setVariable(name_, value);
 }
 
-ScopedEnv::~ScopedEnv() { setVariable(name_, saved_); }
+ScopedEnv::~ScopedEnv() {
+  setVariable(name_, saved_);
+}
 
 ScopedWorkingFolder::ScopedWorkingFolder(const fs::path& folder) : saved_(fs::current_path()) {
   fs::current_path(folder);
 }
 
-ScopedWorkingFolder::~ScopedWorkingFolder() { fs::current_path(saved_); }
+ScopedWorkingFolder::~ScopedWorkingFolder() {
+  fs::current_path(saved_);
+}
 
 std::string readFile(const fs::path& path) {
   std::ifstream in(path, std::ios::binary);
@@ -136,6 +143,8 @@ std::string utf8(const fs::path& path) {
   return std::string(text.begin(), text.end());
 }
 
-fs::path fromUtf8(const std::string& text) { return fs::path(std::u8string(text.begin(), text.end())); }
+fs::path fromUtf8(const std::string& text) {
+  return fs::path(std::u8string(text.begin(), text.end()));
+}
 
 }  // namespace varlo::testing
