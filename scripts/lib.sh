@@ -22,3 +22,6 @@ build_packages=(
   googletest libgtest-dev libgmock-dev
   libcurl4-openssl-dev libutf8proc-dev libcpp-httplib-dev libssl-dev openssl
 )
+
+# What cross-building the Windows program and running its tests under Wine needs.
+windows_packages=(g++-mingw-w64-x86-64-posix wine wine64 openssl)

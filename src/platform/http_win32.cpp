@@ -165,6 +165,11 @@ Result<HttpResponse> HttpClient::Impl::exchange(HINTERNET request,
   if (!setNumber(request, WINHTTP_OPTION_DISABLE_FEATURE, disabled)) {
     return failed("turn off cookies and redirects");
   }
+  // Waiting for the reply's head is bounded apart from the waits that WinHttpSetTimeouts sets.
+  if (!setNumber(request, WINHTTP_OPTION_RECEIVE_RESPONSE_TIMEOUT,
+                 milliseconds(settings.requestTimeout))) {
+    return failed("bound the wait for the reply");
+  }
   if (!settings.verifyCertificate &&
       !setNumber(request, WINHTTP_OPTION_SECURITY_FLAGS,
                  SECURITY_FLAG_IGNORE_UNKNOWN_CA | SECURITY_FLAG_IGNORE_CERT_CN_INVALID |
