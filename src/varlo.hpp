@@ -34,8 +34,8 @@ Result<std::string> getProcessesLinux();
 std::string_view findOptionValue(std::string_view listing, std::string_view option,
                                  bool (*allowed)(char), bool* found);
 
-// wmic's output as UTF-8: it writes UTF-16 (with or without a byte-order mark) when its output
-// is not a console on some systems; any other output is returned unchanged.
+// wmic's output as UTF-8. wmic may write UTF-16 (with or without a byte-order mark); any other
+// output is returned unchanged.
 std::string listingAsUtf8(std::string_view output);
 
 // Set once "Please open the League of Legends client" has been written; cleared when an attempt
