@@ -23,3 +23,6 @@ build_packages=(
   libcurl4-openssl-dev libutf8proc-dev libcpp-httplib-dev libssl-dev openssl
   nlohmann-json3-dev
 )
+
+# What cross-building the Windows program and running its tests under Wine needs.
+windows_packages=(g++-mingw-w64-x86-64-posix wine wine64 openssl)

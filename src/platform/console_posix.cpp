@@ -2,11 +2,23 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdio>
 #include <cstring>
+#include <mutex>
+#include <string>
 
 #include "platform/console.hpp"
 
 namespace varlo::platform {
+
+void printLine(std::string_view line) {
+  static std::mutex writing;
+  std::string whole(line);
+  whole += '\n';
+  std::lock_guard lock(writing);
+  std::fwrite(whole.data(), 1, whole.size(), stdout);
+  std::fflush(stdout);
+}
 
 Result<InputByte> readInputByte(const StopSignal& stop) {
   // Wake up now and then to look at the stop signal; a blocking read could not be interrupted.
