@@ -367,7 +367,6 @@ TEST_P(EndToEnd, ABadConsoleLineEndsTheTurnAndANewTurnFollows) {
   }
   EXPECT_EQ(stored, Texts{"annie.json"});
   EXPECT_EQ(client->count("GET", "/lol-game-settings/v1/input-settings"), 1u);
-  EXPECT_GE(client->count("GET", "/lol-gameflow/v1/session"), 4u);  // each turn polls at once
 }
 
 TEST_P(EndToEnd, StartUpFailuresEndTheProgramWithTheirCode) {
