@@ -89,9 +89,15 @@ bool toInt64(std::string_view literal, std::int64_t& out) {
 bool wholeToInt64(std::string_view literal, std::int64_t& out) {
   if (toInt64(literal, out)) return true;
   double number = 0;
-  if (!toDouble(literal, number) || number != std::trunc(number)) return false;
+  return toDouble(literal, number) && wholeToInt64(number, out);
+}
+
+bool wholeToInt64(double number, std::int64_t& out) {
   // 2^63 is exact as a double; every whole double below it in magnitude fits.
-  if (number < -9223372036854775808.0 || number >= 9223372036854775808.0) return false;
+  if (number != std::trunc(number) || number < -9223372036854775808.0 ||
+      number >= 9223372036854775808.0) {
+    return false;
+  }
   out = static_cast<std::int64_t>(number);
   return true;
 }

@@ -13,5 +13,7 @@ bool toDouble(std::string_view literal, double& out);
 bool toInt64(std::string_view literal, std::int64_t& out);
 // Any whole number within the signed 64-bit range, however it is written (1.7e1 gives 17).
 bool wholeToInt64(std::string_view literal, std::int64_t& out);
+// The same for a number already held as a double.
+bool wholeToInt64(double number, std::int64_t& out);
 
 }  // namespace varlo::json

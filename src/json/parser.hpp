@@ -76,7 +76,8 @@ class Parser {
   void noteMismatch(std::string_view what, const char* fieldType);
   void skipSpace();
   bool expectWord(std::string_view word);
-  bool scanString(std::string* decoded, bool& hasEscapes);
+  bool scanString(std::string* decoded);
+  bool decodeEscape(std::string* decoded);
   bool decodeKey(std::string_view& key);
   bool enter();
   Value parseValue();

@@ -10,12 +10,14 @@
 //   };
 //   json::Fields<Map> jsonFields(const Map*) { return kMapFields; }
 //
-// Each field's reader and writer follow from its member's C++ type: std::string (text),
+// Each field's readers and writer follow from its member's C++ type: std::string (text),
 // std::int64_t (integer), double, bool, Value (any), Object, std::vector of any of these, another
 // record, or a custom type with `UnmarshalJSON` and `MarshalJSON` that sees its raw JSON text.
+// Fields are read from JSON text, or leniently from a generic value.
 
 #include <concepts>
 #include <cstdint>
+#include <optional>
 #include <span>
 #include <string>
 #include <string_view>
@@ -28,11 +30,23 @@
 
 namespace varlo::json {
 
+// Reads generic values into fields by the lenient rules (see `readValueLenient`): a value that
+// does not suit its field is skipped and leaves the field as it is. Custom types may refuse.
+class ValueReader {
+ public:
+  void customFailed(const Error& error);
+  Status result() const;
+
+ private:
+  std::optional<Error> custom_;
+};
+
 template <class R>
 struct Field {
   std::string_view key;
   void (*read)(Parser&, R&);
   void (*write)(Writer&, const R&);
+  void (*readValue)(ValueReader&, const Value&, R&);
 };
 
 template <class R>
@@ -56,6 +70,13 @@ void readInto(Parser& p, double& out);
 void readInto(Parser& p, bool& out);
 void readInto(Parser& p, Value& out);
 void readInto(Parser& p, Object& out);
+
+void readInto(ValueReader& r, const Value& v, std::string& out);
+void readInto(ValueReader& r, const Value& v, std::int64_t& out);
+void readInto(ValueReader& r, const Value& v, double& out);
+void readInto(ValueReader& r, const Value& v, bool& out);
+void readInto(ValueReader& r, const Value& v, Value& out);
+void readInto(ValueReader& r, const Value& v, Object& out);
 
 void writeFrom(Writer& w, const std::string& in);
 void writeFrom(Writer& w, std::int64_t in);
@@ -132,6 +153,35 @@ void readInto(Parser& p, C& out) {
 }
 
 template <class T>
+void readInto(ValueReader& r, const Value& v, std::vector<T>& out) {
+  if (v.kind() != Value::Kind::Array) return;
+  out.clear();
+  out.reserve(v.asArray().size());
+  for (const Value& element : v.asArray()) readInto(r, element, out.emplace_back());
+}
+
+template <Record R>
+void readInto(ValueReader& r, const Value& v, R& out) {
+  if (v.kind() != Value::Kind::Object) return;
+  const Fields<R> fields = jsonFields(static_cast<const R*>(nullptr));
+  std::size_t hint = 0;
+  for (const Member& member : v.asObject().members()) {
+    if (const Field<R>* field = findField(fields, member.key, hint)) {
+      field->readValue(r, member.value, out);
+    }
+  }
+}
+
+template <Custom C>
+void readInto(ValueReader& r, const Value& v, C& out) {
+  Writer writer;
+  writer.value(v);
+  Result<std::string> raw = writer.finish();
+  if (!raw) return;
+  if (Status status = out.UnmarshalJSON(*raw); !status) r.customFailed(status.error());
+}
+
+template <class T>
 void writeFrom(Writer& w, const std::vector<T>& in) {
   w.raw('[');
   bool first = true;
@@ -178,8 +228,10 @@ struct MemberOf<T R::*> {
 template <auto Member>
 constexpr auto field(std::string_view key) {
   using R = typename detail::MemberOf<decltype(Member)>::Record;
-  return Field<R>{key, [](Parser& p, R& r) { readInto(p, r.*Member); },
-                  [](Writer& w, const R& r) { writeFrom(w, r.*Member); }};
+  return Field<R>{
+      key, [](Parser& p, R& r) { readInto(p, r.*Member); },
+      [](Writer& w, const R& r) { writeFrom(w, r.*Member); },
+      [](ValueReader& reader, const Value& v, R& r) { readInto(reader, v, r.*Member); }};
 }
 
 // Keys are short: a plain loop beats a call to memcmp.
@@ -241,6 +293,23 @@ Result<T> readLenient(std::string_view text) {
     parser.finish(ReadMode::Stream);
   }
   if (Status status = parser.result(); !status) return status.error();
+  return out;
+}
+
+// What writing the value out and reading that text back would fail with: a number that has no
+// JSON form (NaN, infinities), or nesting deeper than kMaxDepth.
+Status checkReadsBack(const Value& value);
+
+// Reads a generic value leniently, as if it were written out and the text read with
+// `readLenient`, with the same result; it fails only where that would (see `checkReadsBack`),
+// or where a custom type refuses its value.
+template <class T>
+Result<T> readValueLenient(const Value& value) {
+  if (Status status = checkReadsBack(value); !status) return status.error();
+  T out{};
+  ValueReader reader;
+  readInto(reader, value, out);
+  if (Status status = reader.result(); !status) return status.error();
   return out;
 }
 

@@ -33,15 +33,6 @@ std::size_t validLength(const char* p, const char* end) {
   return 0;
 }
 
-std::size_t appendValidOrReplacement(const char* p, const char* end, std::string& out) {
-  if (std::size_t n = validLength(p, end)) {
-    out.append(p, n);
-    return n;
-  }
-  append(kReplacement, out);
-  return 1;
-}
-
 void append(char32_t code, std::string& out) {
   if (code < 0x80) {
     out.push_back(static_cast<char>(code));
@@ -58,6 +49,25 @@ void append(char32_t code, std::string& out) {
     out.push_back(static_cast<char>(0x80 | ((code >> 6) & 0x3F)));
     out.push_back(static_cast<char>(0x80 | (code & 0x3F)));
   }
+}
+
+void assignRepaired(std::string_view s, std::string& out) {
+  const char* p = s.data();
+  const char* end = p + s.size();
+  const char* uncopied = p;
+  out.clear();
+  while (p < end) {
+    if (static_cast<unsigned char>(*p) < 0x80) {
+      ++p;
+    } else if (std::size_t n = validLength(p, end)) {
+      p += n;
+    } else {
+      out.append(uncopied, p);
+      append(kReplacement, out);
+      uncopied = ++p;
+    }
+  }
+  out.append(uncopied, end);
 }
 
 }  // namespace varlo::json::utf8

@@ -85,10 +85,8 @@ json::Fields<Champion> jsonFields(const Champion*) {
 }
 
 Champion BuildChampion(const json::Value& obj) {
-  // The entry goes through its JSON text so that it is read by the same rules as any reply.
-  Result<std::string> text = json::write(obj);
-  if (!text) return {};
-  Result<Champion> champion = json::readLenient<Champion>(*text);
+  // Read as its JSON text would be, without writing the text out.
+  Result<Champion> champion = json::readValueLenient<Champion>(obj);
   return champion ? std::move(*champion) : Champion{};
 }
 
