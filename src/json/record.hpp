@@ -15,6 +15,7 @@
 // record, or a custom type with `UnmarshalJSON` and `MarshalJSON` that sees its raw JSON text.
 // Fields are read from JSON text, or leniently from a generic value.
 
+#include <algorithm>
 #include <concepts>
 #include <cstdint>
 #include <optional>
@@ -160,15 +161,35 @@ void readInto(ValueReader& r, const Value& v, std::vector<T>& out) {
   for (const Value& element : v.asArray()) readInto(r, element, out.emplace_back());
 }
 
+// The record's fields in byte order of their keys, made once.
+template <Record R>
+const std::vector<const Field<R>*>& fieldsInKeyOrder() {
+  static const std::vector<const Field<R>*> ordered = [] {
+    std::vector<const Field<R>*> fields;
+    for (const Field<R>& field : jsonFields(static_cast<const R*>(nullptr))) {
+      fields.push_back(&field);
+    }
+    std::stable_sort(fields.begin(), fields.end(),
+                     [](const Field<R>* a, const Field<R>* b) { return a->key < b->key; });
+    return fields;
+  }();
+  return ordered;
+}
+
 template <Record R>
 void readInto(ValueReader& r, const Value& v, R& out) {
   if (v.kind() != Value::Kind::Object) return;
-  const Fields<R> fields = jsonFields(static_cast<const R*>(nullptr));
+  // Members come in byte order of their keys, so their exact matches turn up in one pass over
+  // the fields in that order; only the others need a search without regard to letter case.
+  const auto& ordered = fieldsInKeyOrder<R>();
+  std::size_t next = 0;
   std::size_t hint = 0;
   for (const Member& member : v.asObject().members()) {
-    if (const Field<R>* field = findField(fields, member.key, hint)) {
-      field->readValue(r, member.value, out);
-    }
+    int order = 1;
+    while (next < ordered.size() && (order = ordered[next]->key.compare(member.key)) < 0) ++next;
+    const Field<R>* field =
+        order == 0 ? ordered[next] : findField(jsonFields(&out), member.key, hint);
+    if (field) field->readValue(r, member.value, out);
   }
 }
 
@@ -300,17 +321,15 @@ Result<T> readLenient(std::string_view text) {
 // JSON form (NaN, infinities), or nesting deeper than kMaxDepth.
 Status checkReadsBack(const Value& value);
 
-// Reads a generic value leniently, as if it were written out and the text read with
-// `readLenient`, with the same result; it fails only where that would (see `checkReadsBack`),
-// or where a custom type refuses its value.
+// Reads a generic value leniently into `out`, which should be freshly made, with the result
+// that writing the value out and reading that text with `readLenient` would give. It fails only
+// where that would: see `checkReadsBack`, or a custom type that refuses its value.
 template <class T>
-Result<T> readValueLenient(const Value& value) {
-  if (Status status = checkReadsBack(value); !status) return status.error();
-  T out{};
+Status readValueLenient(const Value& value, T& out) {
+  if (Status status = checkReadsBack(value); !status) return status;
   ValueReader reader;
   readInto(reader, value, out);
-  if (Status status = reader.result(); !status) return status.error();
-  return out;
+  return reader.result();
 }
 
 template <class T>

@@ -1,5 +1,8 @@
 #include "json/utf8.hpp"
 
+#include <cstdint>
+#include <cstring>
+
 namespace varlo::json::utf8 {
 
 namespace {
@@ -7,6 +10,12 @@ namespace {
 bool inRange(const char* p, unsigned char low, unsigned char high) {
   auto c = static_cast<unsigned char>(*p);
   return c >= low && c <= high;
+}
+
+bool eightAreAscii(const char* p) {
+  std::uint64_t eight;
+  std::memcpy(&eight, p, 8);
+  return (eight & 0x8080808080808080) == 0;
 }
 
 }  // namespace
@@ -57,7 +66,9 @@ void assignRepaired(std::string_view s, std::string& out) {
   const char* uncopied = p;
   out.clear();
   while (p < end) {
-    if (static_cast<unsigned char>(*p) < 0x80) {
+    if (end - p >= 8 && eightAreAscii(p)) {
+      p += 8;
+    } else if (static_cast<unsigned char>(*p) < 0x80) {
       ++p;
     } else if (std::size_t n = validLength(p, end)) {
       p += n;

@@ -86,8 +86,9 @@ json::Fields<Champion> jsonFields(const Champion*) {
 
 Champion BuildChampion(const json::Value& obj) {
   // Read as its JSON text would be, without writing the text out.
-  Result<Champion> champion = json::readValueLenient<Champion>(obj);
-  return champion ? std::move(*champion) : Champion{};
+  Champion champion;
+  if (!json::readValueLenient(obj, champion)) champion = {};
+  return champion;
 }
 
 Result<ChampionListUnformatted> ReadChampionList(std::string_view body) {
