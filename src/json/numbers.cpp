@@ -85,12 +85,6 @@ bool toInt64(std::string_view literal, std::int64_t& out) {
   return ec == std::errc() && ptr == end;
 }
 
-bool wholeToInt64(std::string_view literal, std::int64_t& out) {
-  if (toInt64(literal, out)) return true;
-  double number = 0;
-  return toDouble(literal, number) && wholeToInt64(number, out);
-}
-
 bool wholeToInt64(double number, std::int64_t& out) {
   // 2^63 is exact as a double; every double below it in magnitude converts, dropping any
   // fraction, which the way back then shows.

@@ -539,6 +539,7 @@ Value Parser::parseObject() {
 }
 
 void Parser::noteMismatch(std::string_view what, const char* fieldType) {
+  if (lenient_) irregular_ = true;
   if (lenient_ || mismatch_) return;
   std::string text = "json: cannot read " + std::string(what) + " into ";
   if (key_.empty()) {

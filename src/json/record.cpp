@@ -96,11 +96,19 @@ void readInto(Parser& p, std::int64_t& out) {
   std::string_view literal;
   if (!p.readNumber(literal)) return;
   std::int64_t number = 0;
-  if (p.lenient() ? wholeToInt64(literal, number) : toInt64(literal, number)) {
-    out = number;
-  } else {
-    p.mismatchNumber(literal, "int64");
+  if (!p.lenient()) {
+    if (toInt64(literal, number)) {
+      out = number;
+    } else {
+      p.mismatchNumber(literal, "int64");
+    }
+    return;
   }
+  // Lenient reading takes a number as a double, as a generic value holds it, and skips it when
+  // it is not whole or lies beyond the signed 64-bit range.
+  double held = 0;
+  if (!toDouble(literal, held)) return p.mismatchNumber(literal, "int64");
+  if (wholeToInt64(held, number)) out = number;
 }
 
 void readInto(Parser& p, double& out) {

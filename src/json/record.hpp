@@ -134,11 +134,19 @@ void readInto(Parser& p, R& out) {
   std::size_t hint = 0;
   bool first = true;
   std::string_view key;
+  std::uint64_t met = 0;  // the fields met so far, by position
   while (p.nextMember(first, key)) {
     const Field<R>* field = findField(fields, key, hint);
     if (!field) {
+      if (p.lenient()) p.noteIrregular();
       p.skipValue();
       continue;
+    }
+    if (p.lenient()) {
+      const auto at = static_cast<std::size_t>(field - fields.data());
+      const std::uint64_t bit = at < 64 ? std::uint64_t{1} << at : 0;
+      if (field->key != key || (met & bit) || !bit) p.noteIrregular();
+      met |= bit;
     }
     p.setKey(field->key);
     field->read(p, out);
@@ -148,6 +156,8 @@ void readInto(Parser& p, R& out) {
 
 template <Custom C>
 void readInto(Parser& p, C& out) {
+  // What a custom type makes of its raw text may hang on the text's layout.
+  if (p.lenient()) p.noteIrregular();
   std::string_view raw;
   if (!p.skipValue(&raw)) return;
   if (Status status = out.UnmarshalJSON(raw); !status) p.customFailed(status.error());
@@ -304,7 +314,9 @@ Result<T> read(std::string_view text, ReadMode mode) {
 }
 
 // Reads the first value of the text, skipping members that do not suit their fields; a value
-// that is not of the record's kind leaves the record empty. Only malformed text fails.
+// that is not of the record's kind leaves the record empty. Numbers are taken as doubles, so an
+// integer field takes any whole number within its range, however written. Only malformed text
+// fails.
 template <class T>
 Result<T> readLenient(std::string_view text) {
   T out{};
