@@ -134,7 +134,9 @@ void readInto(Parser& p, R& out) {
   std::size_t hint = 0;
   bool first = true;
   std::string_view key;
-  std::uint64_t met = 0;  // the fields met so far, by position
+  // The fields met so far, by position; a lenient read notes any met twice (tables of more than
+  // 64 fields are not followed, and count as irregular).
+  std::uint64_t met = 0;
   while (p.nextMember(first, key)) {
     const Field<R>* field = findField(fields, key, hint);
     if (!field) {
