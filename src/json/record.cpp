@@ -26,8 +26,9 @@ int depthOf(const Value& v, bool& finite) {
       if (!std::isfinite(v.asNumber())) finite = false;
       return 0;
     case Value::Kind::Array:
-      for (const Value& element : v.asArray())
+      for (const Value& element : v.asArray()) {
         deepest = std::max(deepest, depthOf(element, finite));
+      }
       return deepest + 1;
     case Value::Kind::Object:
       for (const Member& member : v.asObject().members()) {
