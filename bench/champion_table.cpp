@@ -51,8 +51,20 @@ int main() {
   }
   const std::string compact = *json::write(*value);
 
-  Figures total, reading, building;
+  // The champion table as GetChampionMapByKey reads it, in one pass.
+  Figures total;
   std::size_t champions = 0;
+  for (int i = 0; i < 500; ++i) {
+    const auto start = Clock::now();
+    Result<datadragon::models::ChampionTable> table =
+        datadragon::models::ReadChampionTable(compact);
+    total.add(millisecondsSince(start));
+    if (!table) return 1;
+    champions = table->size();
+  }
+
+  // The generic route, which the one pass falls back to for lists out of the ordinary.
+  Figures generic, reading, building;
   for (int i = 0; i < 500; ++i) {
     const auto start = Clock::now();
     Result<ChampionListUnformatted> list = datadragon::models::ReadChampionList(compact);
@@ -66,13 +78,13 @@ int main() {
       table.insert_or_assign(std::move(key), std::move(champion));
     }
     building.add(millisecondsSince(buildStart));
-    total.add(millisecondsSince(start));
+    generic.add(millisecondsSince(start));
     reading.add(read);
-    champions = table.size();
   }
   std::printf("champion table of %zu champions from %zu bytes of compact JSON\n", champions,
               compact.size());
   total.print("reading and building");
+  generic.print("by the generic route");
   reading.print("  reading the list");
   building.print("  building the table");
   return 0;

@@ -214,89 +214,106 @@ bool Parser::readNumber(std::string_view& literal) {
   return true;
 }
 
+// Decodes the escape at the cursor (a backslash) into `decoded` when given, and moves past it.
+bool Parser::decodeEscape(std::string* decoded) {
+  if (end_ - p_ < 2) return fail("unexpected end of input in string escape code");
+  const char e = p_[1];
+  char simple = 0;
+  switch (e) {
+    case '"':
+    case '\\':
+    case '/':
+      simple = e;
+      break;
+    case 'b':
+      simple = '\b';
+      break;
+    case 'f':
+      simple = '\f';
+      break;
+    case 'n':
+      simple = '\n';
+      break;
+    case 'r':
+      simple = '\r';
+      break;
+    case 't':
+      simple = '\t';
+      break;
+    case 'u':
+      break;
+    default:
+      ++p_;
+      return unexpected("in string escape code");
+  }
+  if (simple) {
+    if (decoded) decoded->push_back(simple);
+    p_ += 2;
+    return true;
+  }
+  if (end_ - p_ < 6 || readHex4(p_ + 2) < 0) {
+    p_ += 2;
+    while (p_ < end_ && hexDigit(*p_) >= 0) ++p_;
+    return unexpected("in \\u hexadecimal character escape");
+  }
+  char32_t code = static_cast<char32_t>(readHex4(p_ + 2));
+  p_ += 6;
+  if (!decoded) return true;
+  if (code >= 0xD800 && code < 0xDC00) {
+    // A high surrogate counts only together with a low one escaped right after it.
+    int low = (end_ - p_ >= 6 && p_[0] == '\\' && p_[1] == 'u') ? readHex4(p_ + 2) : -1;
+    if (low >= 0xDC00 && low < 0xE000) {
+      code = 0x10000 + ((code - 0xD800) << 10) + (static_cast<char32_t>(low) - 0xDC00);
+      p_ += 6;
+    } else {
+      code = utf8::kReplacement;
+    }
+  } else if (code >= 0xDC00 && code < 0xE000) {
+    code = utf8::kReplacement;
+  }
+  utf8::append(code, *decoded);
+  return true;
+}
+
 // Checks the string at the cursor and moves past it; decodes it into `decoded` when given.
-bool Parser::scanString(std::string* decoded, bool& hasEscapes) {
+// Bytes that stand as they are (plain ASCII, valid UTF-8) are copied a stretch at a time, so a
+// string without escapes is copied in one piece.
+bool Parser::scanString(std::string* decoded) {
   ++p_;  // the opening quote
   const auto& stops = decoded ? kDecodeStops : kSkipStops;
+  const char* uncopied = p_;
+  auto copyPending = [&] {
+    if (decoded) decoded->append(uncopied, static_cast<std::size_t>(p_ - uncopied));
+  };
   for (;;) {
-    const char* run = p_;
     p_ = skipPlain(p_, end_, stops, decoded != nullptr);
-    if (decoded) decoded->append(run, static_cast<std::size_t>(p_ - run));
     if (p_ == end_) return fail("unexpected end of input in string literal");
     const auto c = static_cast<unsigned char>(*p_);
     if (c == '"') {
+      copyPending();
       ++p_;
       return true;
     }
     if (c >= 0x80) {
-      p_ += utf8::appendValidOrReplacement(p_, end_, *decoded);
+      if (std::size_t n = utf8::validLength(p_, end_)) {
+        p_ += n;
+        continue;
+      }
+      copyPending();
+      utf8::append(utf8::kReplacement, *decoded);
+      uncopied = ++p_;
       continue;
     }
     if (c != '\\') return unexpected("in string literal");
-    hasEscapes = true;
-    if (end_ - p_ < 2) return fail("unexpected end of input in string escape code");
-    const char e = p_[1];
-    char simple = 0;
-    switch (e) {
-      case '"':
-      case '\\':
-      case '/':
-        simple = e;
-        break;
-      case 'b':
-        simple = '\b';
-        break;
-      case 'f':
-        simple = '\f';
-        break;
-      case 'n':
-        simple = '\n';
-        break;
-      case 'r':
-        simple = '\r';
-        break;
-      case 't':
-        simple = '\t';
-        break;
-      case 'u':
-        break;
-      default:
-        ++p_;
-        return unexpected("in string escape code");
-    }
-    if (simple) {
-      if (decoded) decoded->push_back(simple);
-      p_ += 2;
-      continue;
-    }
-    if (end_ - p_ < 6 || readHex4(p_ + 2) < 0) {
-      p_ += 2;
-      while (p_ < end_ && hexDigit(*p_) >= 0) ++p_;
-      return unexpected("in \\u hexadecimal character escape");
-    }
-    char32_t code = static_cast<char32_t>(readHex4(p_ + 2));
-    p_ += 6;
-    if (!decoded) continue;
-    if (code >= 0xD800 && code < 0xDC00) {
-      // A high surrogate counts only together with a low one escaped right after it.
-      int low = (end_ - p_ >= 6 && p_[0] == '\\' && p_[1] == 'u') ? readHex4(p_ + 2) : -1;
-      if (low >= 0xDC00 && low < 0xE000) {
-        code = 0x10000 + ((code - 0xD800) << 10) + (static_cast<char32_t>(low) - 0xDC00);
-        p_ += 6;
-      } else {
-        code = utf8::kReplacement;
-      }
-    } else if (code >= 0xDC00 && code < 0xE000) {
-      code = utf8::kReplacement;
-    }
-    utf8::append(code, *decoded);
+    copyPending();
+    if (!decodeEscape(decoded)) return false;
+    uncopied = p_;
   }
 }
 
 bool Parser::readString(std::string& out) {
   out.clear();
-  bool hasEscapes = false;
-  return scanString(&out, hasEscapes);
+  return scanString(&out);
 }
 
 bool Parser::decodeKey(std::string_view& key) {
@@ -309,9 +326,8 @@ bool Parser::decodeKey(std::string_view& key) {
     p_ = q + 1;
     return true;
   }
-  bool hasEscapes = false;
   keyScratch_.clear();
-  if (!scanString(&keyScratch_, hasEscapes)) return false;
+  if (!scanString(&keyScratch_)) return false;
   key = keyScratch_;
   return true;
 }
@@ -401,8 +417,7 @@ bool Parser::skipValue(std::string_view* raw) {
       break;
     }
     case '"': {
-      bool hasEscapes = false;
-      ok = scanString(nullptr, hasEscapes);
+      ok = scanString(nullptr);
       break;
     }
     case 't':
@@ -524,6 +539,7 @@ Value Parser::parseObject() {
 }
 
 void Parser::noteMismatch(std::string_view what, const char* fieldType) {
+  if (lenient_) irregular_ = true;
   if (lenient_ || mismatch_) return;
   std::string text = "json: cannot read " + std::string(what) + " into ";
   if (key_.empty()) {
