@@ -7,8 +7,10 @@
 #include "lolclient/lolclient.hpp"
 #include "settingsdb/settingsdb.hpp"
 
+#include "platform/client_processes.hpp"
 #include "platform/console.hpp"
 #include "platform/process.hpp"
+#include "platform/text.hpp"
 #include "plog/plog.hpp"
 
 namespace varlo {
@@ -59,9 +61,35 @@ std::string_view findOptionValue(std::string_view listing, std::string_view opti
   return listing.substr(begin, end - begin);
 }
 
+std::string listingAsUtf8(std::string_view output) {
+  constexpr std::string_view kByteOrderMark = "\xFF\xFE";
+  const bool marked = output.starts_with(kByteOrderMark);
+  // Without a mark, UTF-16 shows itself by the NUL high bytes of the ASCII header that wmic
+  // writes first; a NUL here and there in ANSI output is not enough.
+  bool asciiPairs = output.size() >= 2;
+  for (std::size_t i = 0; i + 1 < output.size() && i < 16; i += 2) {
+    asciiPairs = asciiPairs && output[i] != '\0' && output[i + 1] == '\0';
+  }
+  if (!marked && !asciiPairs) return std::string(output);
+  if (marked) output.remove_prefix(kByteOrderMark.size());
+  std::u16string text;
+  for (std::size_t i = 0; i + 1 < output.size(); i += 2) {
+    text += static_cast<char16_t>(static_cast<unsigned char>(output[i]) |
+                                  static_cast<unsigned char>(output[i + 1]) << 8);
+  }
+  if (output.size() % 2 != 0) text += u'\uFFFD';
+  return platform::utf16ToUtf8(text);
+}
+
 Result<std::string> getProcessesWindows() {
-  return runListing("Unable to get current windows processes: %s", "wmic",
-                    {"PROCESS", "WHERE", "name='LeagueClientUx.exe'", "GET", "commandline"});
+  auto listing = platform::runProgram(
+      "wmic", {"PROCESS", "WHERE", "name='LeagueClientUx.exe'", "GET", "commandline"});
+  if (listing) return listingAsUtf8(*listing);
+  // Newer Windows releases ship without wmic: read the client's command line directly.
+  auto commandLines = platform::listCommandLines("LeagueClientUx.exe");
+  if (commandLines) return commandLines;
+  return Error(fill("Unable to get current windows processes: %s",
+                    listing.error().text() + "; " + commandLines.error().text()));
 }
 
 Result<std::string> getProcessesMac() {

@@ -26,6 +26,8 @@ Result<ClientInfo> waitForPortAndToken(const opsys::OpSys& opSys,
 // One attempt: lists the client's process and reads both options from the listing.
 Result<ClientInfo> getClientInfo(const opsys::OpSys& opSys);
 
+// Lists the client with wmic; where wmic cannot be run or fails, reads the command lines of the
+// running LeagueClientUx.exe processes from the system instead.
 Result<std::string> getProcessesWindows();
 Result<std::string> getProcessesMac();
 Result<std::string> getProcessesLinux();
@@ -42,6 +44,10 @@ struct ListingSearch {
   ClientInfo info;
 };
 ListingSearch searchListing(std::string_view listing);
+
+// wmic's output as UTF-8. wmic may write UTF-16 (with or without a byte-order mark); any other
+// output is returned unchanged.
+std::string listingAsUtf8(std::string_view output);
 
 // Set once "Please open the League of Legends client" has been written; cleared when an attempt
 // finds the port option again. Main thread only.

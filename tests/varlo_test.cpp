@@ -41,6 +41,13 @@ class DiscoveryTest : public ::testing::Test {
   ScopedEnv path{"PATH", bin.path().string()};
 };
 
+// ASCII text as UTF-16LE bytes, as wmic may write it.
+std::string utf16le(std::string_view ascii) {
+  std::string bytes;
+  for (char c : ascii) bytes += {c, '\0'};
+  return bytes;
+}
+
 constexpr char kPleaseOpen[] = "Please open the League of Legends client\n";
 
 TEST_F(DiscoveryTest, ReadsPortAndTokenFromListings) {
@@ -51,6 +58,8 @@ TEST_F(DiscoveryTest, ReadsPortAndTokenFromListings) {
   };
   const std::vector<Case> cases = {
       {"no client", "\r\r\n", "", "", kPleaseOpen},
+      {"windows listing in UTF-16", "\xFF\xFE" + utf16le("--app-port=5 --remoting-auth-token=t"),
+       "5", "t", ""},
       {"windows listing",
        "CommandLine\r\r\n\"C:/Riot Games/LeagueClientUx.exe\" \"--remoting-auth-token=Ab_9-z\" "
        "\"--app-port=51234\" \"--x=1\"\r\r\n",
@@ -92,7 +101,10 @@ TEST_F(DiscoveryTest, ListingFailuresNameTheOsKind) {
   std::string printed;
   auto windows = attempt(kWindows, &printed);
   ASSERT_FALSE(windows.ok());
-  EXPECT_EQ(windows.error().text(), "Unable to get current windows processes: exit status 3");
+  // Here the fallback to reading the processes directly has nothing to offer either.
+  EXPECT_EQ(windows.error().text(),
+            "Unable to get current windows processes: exit status 3; reading the command lines "
+            "of processes is not available on this system");
   auto mac = attempt(kMac, &printed);
   ASSERT_FALSE(mac.ok());
   EXPECT_EQ(mac.error().text(), "Unable to get current mac processes: exit status 4");
@@ -100,6 +112,27 @@ TEST_F(DiscoveryTest, ListingFailuresNameTheOsKind) {
   ASSERT_FALSE(linux.ok());
   EXPECT_EQ(linux.error().text(), "Unable to get current linux processes: exit status 4");
   EXPECT_EQ(printed, "");
+}
+
+TEST(ListingAsUtf8Test, DecodesUtf16AndLeavesOtherOutputAlone) {
+  auto utf16 = [](std::u16string_view text) {
+    std::string bytes;
+    for (char16_t unit : text)
+      bytes += {static_cast<char>(unit & 0xFF), static_cast<char>(unit >> 8)};
+    return bytes;
+  };
+  const std::u16string line =
+      u"CommandLine\r\r\n\"C:/Jöran/LeagueClientUx.exe\" --app-port=5\r\r\n";
+  const std::string utf8 = "CommandLine\r\r\n\"C:/Jöran/LeagueClientUx.exe\" --app-port=5\r\r\n";
+  EXPECT_EQ(listingAsUtf8("\xFF\xFE" + utf16(line)), utf8);
+  EXPECT_EQ(listingAsUtf8(utf16(line)), utf8);
+  EXPECT_EQ(listingAsUtf8("\xFF\xFE" + utf16(u"a") + "b"), "a\uFFFD");  // a byte left over
+  EXPECT_EQ(listingAsUtf8("\xFF\xFE"), "");
+  for (const auto& unchanged :
+       {std::string(), std::string("x"), utf8, std::string("No Instance(s) Available.\r\n"),
+        std::string("x\0y", 3) + "aaaa --app-port=9", std::string("\0\0a\0", 4)}) {
+    EXPECT_EQ(listingAsUtf8(unchanged), unchanged);
+  }
 }
 
 TEST_F(DiscoveryTest, MissingListingProgramFailsTheWaitAtOnce) {

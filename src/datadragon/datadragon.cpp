@@ -45,10 +45,16 @@ Result<Version> DataDragonClient::GetMostRecentVersion() const {
   return versions->front();
 }
 
-Result<models::ChampionListUnformatted> DataDragonClient::GetUnformattedChampionList(
-    const Version& clientVersion) const {
+Result<std::string> DataDragonClient::getChampionList(const Version& clientVersion) const {
   auto body = get(fill("cdn/%s/data/en_US/champion.json", clientVersion));
   if (!body) return wrap("Unable to get champion list from DataDragon: %s", body.error());
+  return body;
+}
+
+Result<models::ChampionListUnformatted> DataDragonClient::GetUnformattedChampionList(
+    const Version& clientVersion) const {
+  auto body = getChampionList(clientVersion);
+  if (!body) return body.error();
   auto list = models::ReadChampionList(*body);
   if (!list)
     return wrap("Unable to parse champion list from GetChampionList response: %s", list.error());
@@ -56,13 +62,12 @@ Result<models::ChampionListUnformatted> DataDragonClient::GetUnformattedChampion
 }
 
 Result<ChampionMap> DataDragonClient::GetChampionMapByKey(const Version& clientVersion) const {
-  auto list = GetUnformattedChampionList(clientVersion);
-  if (!list) return list.error();
-  ChampionMap table;
-  for (const auto& [name, entry] : list->Data.members()) {
-    auto champion = models::BuildChampion(entry);
-    table.insert_or_assign(champion.Key, std::move(champion));
-  }
+  // The same as building each entry of GetUnformattedChampionList's data, in one pass.
+  auto body = getChampionList(clientVersion);
+  if (!body) return body.error();
+  auto table = models::ReadChampionTable(*body);
+  if (!table)
+    return wrap("Unable to parse champion list from GetChampionList response: %s", table.error());
   return table;
 }
 

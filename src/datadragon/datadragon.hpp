@@ -15,7 +15,7 @@ namespace varlo::datadragon {
 using Version = std::string;
 
 // Champion number as decimal text → that champion's record.
-using ChampionMap = std::unordered_map<std::string, models::Champion>;
+using ChampionMap = models::ChampionTable;
 
 // The client of the game maker's public static-data service.
 class DataDragonClient {
@@ -34,6 +34,8 @@ class DataDragonClient {
 
  private:
   Result<std::string> get(const std::string& path) const;
+  // The body of the champion list reply.
+  Result<std::string> getChampionList(const Version& clientVersion) const;
 
   std::shared_ptr<const platform::HttpClient> http;
   std::string baseUrl_;

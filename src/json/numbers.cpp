@@ -1,7 +1,6 @@
 #include "json/numbers.hpp"
 
 #include <charconv>
-#include <cmath>
 #include <cstdint>
 #include <cstdlib>
 #include <string>
@@ -86,13 +85,13 @@ bool toInt64(std::string_view literal, std::int64_t& out) {
   return ec == std::errc() && ptr == end;
 }
 
-bool wholeToInt64(std::string_view literal, std::int64_t& out) {
-  if (toInt64(literal, out)) return true;
-  double number = 0;
-  if (!toDouble(literal, number) || number != std::trunc(number)) return false;
-  // 2^63 is exact as a double; every whole double below it in magnitude fits.
-  if (number < -9223372036854775808.0 || number >= 9223372036854775808.0) return false;
-  out = static_cast<std::int64_t>(number);
+bool wholeToInt64(double number, std::int64_t& out) {
+  // 2^63 is exact as a double; every double below it in magnitude converts, dropping any
+  // fraction, which the way back then shows.
+  if (!(number >= -9223372036854775808.0 && number < 9223372036854775808.0)) return false;
+  const auto whole = static_cast<std::int64_t>(number);
+  if (static_cast<double>(whole) != number) return false;
+  out = whole;
   return true;
 }
 

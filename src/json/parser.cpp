@@ -2,8 +2,7 @@
 
 #include <algorithm>
 #include <array>
-#include <charconv>
-#include <cmath>
+#include <bit>
 #include <cstring>
 #include <iterator>
 #include <vector>
@@ -36,9 +35,9 @@ constexpr std::array<bool, 256> stopTable(bool stopOnHighBytes) {
 constexpr auto kSkipStops = stopTable(false);
 constexpr auto kDecodeStops = stopTable(true);
 
-// Moves past the bytes that are no stop in `stops`, eight at a time while none of them can be one.
-const char* skipPlain(const char* p, const char* end, const std::array<bool, 256>& stops,
-                      bool stopOnHighBytes) {
+// Moves past the bytes that are no stop in `stops`, eight at a time.
+inline const char* skipPlain(const char* p, const char* end, const std::array<bool, 256>& stops,
+                             bool stopOnHighBytes) {
   constexpr std::uint64_t kOnes = 0x0101010101010101;
   constexpr std::uint64_t kHighs = 0x8080808080808080;
   while (end - p >= 8) {
@@ -47,11 +46,18 @@ const char* skipPlain(const char* p, const char* end, const std::array<bool, 256
     const std::uint64_t quote = x ^ (kOnes * '"');
     const std::uint64_t backslash = x ^ (kOnes * '\\');
     // A high bit marks a byte that may be a quote, a backslash or below 0x20 (or, with
-    // stopOnHighBytes, at least 0x80); the byte loop below decides exactly.
-    std::uint64_t maybe =
+    // stopOnHighBytes, at least 0x80). The lowest marked byte always is one.
+    std::uint64_t marks =
         ((quote - kOnes) & ~quote) | ((backslash - kOnes) & ~backslash) | ((x - kOnes * 0x20) & ~x);
-    if (stopOnHighBytes) maybe |= x;
-    if (maybe & kHighs) break;
+    if (stopOnHighBytes) marks |= x;
+    marks &= kHighs;
+    if (marks) {
+      if constexpr (std::endian::native == std::endian::little) {
+        return p + std::countr_zero(marks) / 8;
+      } else {
+        break;
+      }
+    }
     p += 8;
   }
   while (p < end && !stops[static_cast<unsigned char>(*p)]) ++p;
@@ -104,7 +110,7 @@ const char* kindOf(char c) {
 }  // namespace
 
 Parser::Parser(std::string_view text, bool lenient)
-    : begin_(text.data()), p_(text.data()), end_(text.data() + text.size()), lenient_(lenient) {}
+    : p_(text.data()), end_(text.data() + text.size()), lenient_(lenient) {}
 
 bool Parser::fail(std::string_view what) {
   if (!syntax_) syntax_.emplace("json: " + std::string(what));
@@ -208,89 +214,106 @@ bool Parser::readNumber(std::string_view& literal) {
   return true;
 }
 
+// Decodes the escape at the cursor (a backslash) into `decoded` when given, and moves past it.
+bool Parser::decodeEscape(std::string* decoded) {
+  if (end_ - p_ < 2) return fail("unexpected end of input in string escape code");
+  const char e = p_[1];
+  char simple = 0;
+  switch (e) {
+    case '"':
+    case '\\':
+    case '/':
+      simple = e;
+      break;
+    case 'b':
+      simple = '\b';
+      break;
+    case 'f':
+      simple = '\f';
+      break;
+    case 'n':
+      simple = '\n';
+      break;
+    case 'r':
+      simple = '\r';
+      break;
+    case 't':
+      simple = '\t';
+      break;
+    case 'u':
+      break;
+    default:
+      ++p_;
+      return unexpected("in string escape code");
+  }
+  if (simple) {
+    if (decoded) decoded->push_back(simple);
+    p_ += 2;
+    return true;
+  }
+  if (end_ - p_ < 6 || readHex4(p_ + 2) < 0) {
+    p_ += 2;
+    while (p_ < end_ && hexDigit(*p_) >= 0) ++p_;
+    return unexpected("in \\u hexadecimal character escape");
+  }
+  char32_t code = static_cast<char32_t>(readHex4(p_ + 2));
+  p_ += 6;
+  if (!decoded) return true;
+  if (code >= 0xD800 && code < 0xDC00) {
+    // A high surrogate counts only together with a low one escaped right after it.
+    int low = (end_ - p_ >= 6 && p_[0] == '\\' && p_[1] == 'u') ? readHex4(p_ + 2) : -1;
+    if (low >= 0xDC00 && low < 0xE000) {
+      code = 0x10000 + ((code - 0xD800) << 10) + (static_cast<char32_t>(low) - 0xDC00);
+      p_ += 6;
+    } else {
+      code = utf8::kReplacement;
+    }
+  } else if (code >= 0xDC00 && code < 0xE000) {
+    code = utf8::kReplacement;
+  }
+  utf8::append(code, *decoded);
+  return true;
+}
+
 // Checks the string at the cursor and moves past it; decodes it into `decoded` when given.
-bool Parser::scanString(std::string* decoded, bool& hasEscapes) {
+// Bytes that stand as they are (plain ASCII, valid UTF-8) are copied a stretch at a time, so a
+// string without escapes is copied in one piece.
+bool Parser::scanString(std::string* decoded) {
   ++p_;  // the opening quote
   const auto& stops = decoded ? kDecodeStops : kSkipStops;
+  const char* uncopied = p_;
+  auto copyPending = [&] {
+    if (decoded) decoded->append(uncopied, static_cast<std::size_t>(p_ - uncopied));
+  };
   for (;;) {
-    const char* run = p_;
     p_ = skipPlain(p_, end_, stops, decoded != nullptr);
-    if (decoded) decoded->append(run, static_cast<std::size_t>(p_ - run));
     if (p_ == end_) return fail("unexpected end of input in string literal");
     const auto c = static_cast<unsigned char>(*p_);
     if (c == '"') {
+      copyPending();
       ++p_;
       return true;
     }
     if (c >= 0x80) {
-      p_ += utf8::appendValidOrReplacement(p_, end_, *decoded);
+      if (std::size_t n = utf8::validLength(p_, end_)) {
+        p_ += n;
+        continue;
+      }
+      copyPending();
+      utf8::append(utf8::kReplacement, *decoded);
+      uncopied = ++p_;
       continue;
     }
     if (c != '\\') return unexpected("in string literal");
-    hasEscapes = true;
-    if (end_ - p_ < 2) return fail("unexpected end of input in string escape code");
-    const char e = p_[1];
-    char simple = 0;
-    switch (e) {
-      case '"':
-      case '\\':
-      case '/':
-        simple = e;
-        break;
-      case 'b':
-        simple = '\b';
-        break;
-      case 'f':
-        simple = '\f';
-        break;
-      case 'n':
-        simple = '\n';
-        break;
-      case 'r':
-        simple = '\r';
-        break;
-      case 't':
-        simple = '\t';
-        break;
-      case 'u':
-        break;
-      default:
-        ++p_;
-        return unexpected("in string escape code");
-    }
-    if (simple) {
-      if (decoded) decoded->push_back(simple);
-      p_ += 2;
-      continue;
-    }
-    if (end_ - p_ < 6 || readHex4(p_ + 2) < 0) {
-      p_ += 2;
-      while (p_ < end_ && hexDigit(*p_) >= 0) ++p_;
-      return unexpected("in \\u hexadecimal character escape");
-    }
-    char32_t code = static_cast<char32_t>(readHex4(p_ + 2));
-    p_ += 6;
-    if (!decoded) continue;
-    if (code >= 0xD800 && code < 0xDC00) {
-      // A high surrogate counts only together with a low one escaped right after it.
-      int low = (end_ - p_ >= 6 && p_[0] == '\\' && p_[1] == 'u') ? readHex4(p_ + 2) : -1;
-      if (low >= 0xDC00 && low < 0xE000) {
-        code = 0x10000 + ((code - 0xD800) << 10) + (static_cast<char32_t>(low) - 0xDC00);
-        p_ += 6;
-      } else {
-        code = utf8::kReplacement;
-      }
-    } else if (code >= 0xDC00 && code < 0xE000) {
-      code = utf8::kReplacement;
-    }
-    utf8::append(code, *decoded);
+    copyPending();
+    if (!decodeEscape(decoded)) return false;
+    uncopied = p_;
   }
 }
 
 bool Parser::readString(std::string& out) {
   out.clear();
-  bool hasEscapes = false;
-  return scanString(&out, hasEscapes);
+  return scanString(&out);
 }
 
 bool Parser::decodeKey(std::string_view& key) {
@@ -303,9 +326,8 @@ bool Parser::decodeKey(std::string_view& key) {
     p_ = q + 1;
     return true;
   }
-  bool hasEscapes = false;
   keyScratch_.clear();
-  if (!scanString(&keyScratch_, hasEscapes)) return false;
+  if (!scanString(&keyScratch_)) return false;
   key = keyScratch_;
   return true;
 }
@@ -395,8 +417,7 @@ bool Parser::skipValue(std::string_view* raw) {
       break;
     }
     case '"': {
-      bool hasEscapes = false;
-      ok = scanString(nullptr, hasEscapes);
+      ok = scanString(nullptr);
       break;
     }
     case 't':
@@ -478,9 +499,13 @@ Value Parser::parseObject() {
   bool first = true;
   std::string_view key;
   while (nextMember(first, key)) {
-    std::string name(key);
-    memberStack_.push_back(Member{std::move(name), parseValue()});
+    // The key is copied before the value is read, which may reuse the key's buffer; the value
+    // goes in by position, as reading it may grow the stack.
+    const std::size_t at = memberStack_.size();
+    memberStack_.emplace_back().key.assign(key);
+    Value value = parseValue();
     if (failed()) return {};
+    memberStack_[at].value = std::move(value);
   }
   if (failed()) return {};
 
@@ -514,6 +539,7 @@ Value Parser::parseObject() {
 }
 
 void Parser::noteMismatch(std::string_view what, const char* fieldType) {
+  if (lenient_) irregular_ = true;
   if (lenient_ || mismatch_) return;
   std::string text = "json: cannot read " + std::string(what) + " into ";
   if (key_.empty()) {

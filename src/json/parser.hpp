@@ -26,7 +26,7 @@ inline constexpr int kMaxDepth = 512;
 // a field that cannot take its value is noted and skipped, and reading goes on.
 class Parser {
  public:
-  // A lenient parser skips unsuitable members without noting them.
+  // A lenient parser skips unsuitable members without noting them as mismatches.
   explicit Parser(std::string_view text, bool lenient = false);
 
   // Skips leading white space; false (with a syntax error) on an empty text.
@@ -38,6 +38,12 @@ class Parser {
 
   bool failed() const { return syntax_.has_value(); }
   bool lenient() const { return lenient_; }
+  // Whether a lenient read met anything but members under their exact keys, one per field, with
+  // values their fields take (or null): a skipped value may hide a number beyond a double's
+  // range, and repeated or case-folded keys make the outcome hang on member order. Numbers that
+  // are not whole, for integer fields, do not count.
+  bool irregular() const { return irregular_; }
+  void noteIrregular() { irregular_ = true; }
 
   // The first byte of the next value after white space ('{', '[', '"', 't', 'f', 'n', '-' or a
   // digit for well-formed text), or 0 at the end or after a syntax error.
@@ -60,7 +66,8 @@ class Parser {
   bool enterArray();
   bool nextElement(bool& first);
 
-  // A value the field cannot take: skipped, and noted as a mismatch unless lenient.
+  // A value the field cannot take: skipped, and noted as a mismatch (or, when lenient, as
+  // irregular).
   void mismatch(const char* fieldType);
   // The same, for a number already read.
   void mismatchNumber(std::string_view literal, const char* fieldType);
@@ -76,16 +83,17 @@ class Parser {
   void noteMismatch(std::string_view what, const char* fieldType);
   void skipSpace();
   bool expectWord(std::string_view word);
-  bool scanString(std::string* decoded, bool& hasEscapes);
+  bool scanString(std::string* decoded);
+  bool decodeEscape(std::string* decoded);
   bool decodeKey(std::string_view& key);
   bool enter();
   Value parseValue();
   Value parseObject();
 
-  const char* begin_;
   const char* p_;
   const char* end_;
   bool lenient_;
+  bool irregular_ = false;
   int depth_ = 0;
   std::string_view key_;
   std::string keyScratch_;

@@ -1,5 +1,8 @@
 #include "json/utf8.hpp"
 
+#include <cstdint>
+#include <cstring>
+
 namespace varlo::json::utf8 {
 
 namespace {
@@ -7,6 +10,12 @@ namespace {
 bool inRange(const char* p, unsigned char low, unsigned char high) {
   auto c = static_cast<unsigned char>(*p);
   return c >= low && c <= high;
+}
+
+bool eightAreAscii(const char* p) {
+  std::uint64_t eight;
+  std::memcpy(&eight, p, 8);
+  return (eight & 0x8080808080808080) == 0;
 }
 
 }  // namespace
@@ -33,15 +42,6 @@ std::size_t validLength(const char* p, const char* end) {
   return 0;
 }
 
-std::size_t appendValidOrReplacement(const char* p, const char* end, std::string& out) {
-  if (std::size_t n = validLength(p, end)) {
-    out.append(p, n);
-    return n;
-  }
-  append(kReplacement, out);
-  return 1;
-}
-
 void append(char32_t code, std::string& out) {
   if (code < 0x80) {
     out.push_back(static_cast<char>(code));
@@ -58,6 +58,27 @@ void append(char32_t code, std::string& out) {
     out.push_back(static_cast<char>(0x80 | ((code >> 6) & 0x3F)));
     out.push_back(static_cast<char>(0x80 | (code & 0x3F)));
   }
+}
+
+void assignRepaired(std::string_view s, std::string& out) {
+  const char* p = s.data();
+  const char* end = p + s.size();
+  const char* uncopied = p;
+  out.clear();
+  while (p < end) {
+    if (end - p >= 8 && eightAreAscii(p)) {
+      p += 8;
+    } else if (static_cast<unsigned char>(*p) < 0x80) {
+      ++p;
+    } else if (std::size_t n = validLength(p, end)) {
+      p += n;
+    } else {
+      out.append(uncopied, p);
+      append(kReplacement, out);
+      uncopied = ++p;
+    }
+  }
+  out.append(uncopied, end);
 }
 
 }  // namespace varlo::json::utf8

@@ -2,6 +2,7 @@
 
 #include <cstddef>
 #include <string>
+#include <string_view>
 
 namespace varlo::json::utf8 {
 
@@ -11,10 +12,10 @@ inline constexpr char32_t kReplacement = 0xFFFD;
 // (overlong forms, surrogates and values above U+10FFFF included).
 std::size_t validLength(const char* p, const char* end);
 
-// Appends the sequence at `p` when it is valid, else U+FFFD; gives the bytes consumed (the
-// sequence's length, or 1 for a byte that starts none).
-std::size_t appendValidOrReplacement(const char* p, const char* end, std::string& out);
-
 void append(char32_t code, std::string& out);
+
+// Makes `out` a copy of `s` with U+FFFD in place of each byte that starts no valid sequence,
+// which is what writing a text and reading it back gives.
+void assignRepaired(std::string_view s, std::string& out);
 
 }  // namespace varlo::json::utf8

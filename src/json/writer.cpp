@@ -1,8 +1,11 @@
 #include "json/writer.hpp"
 
 #include <array>
+#include <bit>
 #include <charconv>
 #include <cmath>
+#include <cstdint>
+#include <cstring>
 
 #include "json/parser.hpp"
 #include "json/utf8.hpp"
@@ -21,6 +24,32 @@ constexpr std::array<bool, 256> kSpecial = [] {
   table['"'] = table['\\'] = table['<'] = table['>'] = table['&'] = true;
   return table;
 }();
+
+// Moves past the bytes that the string rule copies as they stand, eight at a time.
+inline const char* skipPlain(const char* p, const char* end) {
+  constexpr std::uint64_t kOnes = 0x0101010101010101;
+  constexpr std::uint64_t kHighs = 0x8080808080808080;
+  auto zeroBytes = [](std::uint64_t v) { return (v - kOnes) & ~v; };
+  while (end - p >= 8) {
+    std::uint64_t x;
+    std::memcpy(&x, p, 8);
+    // A high bit marks a byte that may need escaping; the lowest marked byte always does.
+    const std::uint64_t marks = (zeroBytes(x ^ (kOnes * '"')) | zeroBytes(x ^ (kOnes * '\\')) |
+                                 zeroBytes(x ^ (kOnes * '<')) | zeroBytes(x ^ (kOnes * '>')) |
+                                 zeroBytes(x ^ (kOnes * '&')) | ((x - kOnes * 0x20) & ~x) | x) &
+                                kHighs;
+    if (marks) {
+      if constexpr (std::endian::native == std::endian::little) {
+        return p + std::countr_zero(marks) / 8;
+      } else {
+        break;
+      }
+    }
+    p += 8;
+  }
+  while (p < end && !kSpecial[static_cast<unsigned char>(*p)]) ++p;
+  return p;
+}
 
 void appendU00(std::string& out, unsigned char c) {
   out.append("\\u00");
@@ -75,7 +104,7 @@ void Writer::text(std::string_view s) {
   const char* end = p + s.size();
   while (p < end) {
     const char* run = p;
-    while (p < end && !kSpecial[static_cast<unsigned char>(*p)]) ++p;
+    p = skipPlain(p, end);
     out_.append(run, static_cast<std::size_t>(p - run));
     if (p == end) break;
     const auto c = static_cast<unsigned char>(*p);

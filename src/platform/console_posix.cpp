@@ -3,7 +3,10 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdio>
 #include <cstring>
+#include <mutex>
+#include <string>
 
 #include "platform/console.hpp"
 
@@ -40,6 +43,15 @@ const WakePipe& wakePipe() {
 }
 
 }  // namespace
+
+void printLine(std::string_view line) {
+  static std::mutex writing;
+  std::string whole(line);
+  whole += '\n';
+  std::lock_guard lock(writing);
+  std::fwrite(whole.data(), 1, whole.size(), stdout);
+  std::fflush(stdout);
+}
 
 Result<InputByte> readInputByte(const StopSignal& stop) {
   const WakePipe& wakes = wakePipe();

@@ -42,8 +42,10 @@ Result<std::shared_ptr<SettingsDB>> NewSettingsDB(const opsys::OpSys& opSys) {
 }
 
 Result<std::string> championToFileName(std::string_view champion) {
-  // A settings file is always a single file directly in the data folder.
-  if (champion.find_first_of("/\\:") != std::string_view::npos || champion == "." ||
+  // A settings file is always a single file directly in the data folder. A NUL would cut the
+  // name short at the system's door, saving under another name than the one typed.
+  constexpr std::string_view kRefused("/\\:\0", 4);
+  if (champion.find_first_of(kRefused) != std::string_view::npos || champion == "." ||
       champion == "..") {
     return Error(fill("invalid champion name: %s", champion));
   }

@@ -178,7 +178,8 @@ TEST(ChampionToFileNameTest, LowerCasesAndAppendsTheExtension) {
 }
 
 TEST(ChampionToFileNameTest, RefusesNamesThatLeaveOrNameTheFolder) {
-  for (const std::string champion : {"a/b", "/", "a\\b", "C:x", ":", ".", "..", "../ahri"}) {
+  for (const std::string& champion : std::vector<std::string>{
+           "a/b", "/", "a\\b", "C:x", ":", ".", "..", "../ahri", std::string("ahri\0x", 6)}) {
     auto made = championToFileName(champion);
     ASSERT_FALSE(made) << champion;
     EXPECT_EQ(made.error().text(), "invalid champion name: " + champion);

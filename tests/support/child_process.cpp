@@ -79,6 +79,9 @@ void ChildProcess::collect(int fd, std::string* into) {
     changed_.notify_all();
   }
   ::close(fd);
+  std::lock_guard lock(mutex_);
+  ++streamsEnded_;
+  changed_.notify_all();
 }
 
 void ChildProcess::writeInput(const std::string& text) {
@@ -126,6 +129,8 @@ std::optional<int> ChildProcess::wait(std::chrono::milliseconds limit) {
     pid_t done = ::waitpid(pid_, &status, WNOHANG);
     if (done == pid_) {
       status_ = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+      std::unique_lock lock(mutex_);
+      changed_.wait_until(lock, deadline, [this] { return streamsEnded_ == 2; });
       return status_;
     }
     if (std::chrono::steady_clock::now() > deadline) return std::nullopt;

@@ -45,7 +45,8 @@ class ChildProcess {
   bool waitForErr(const std::string& text,
                   std::chrono::milliseconds limit = std::chrono::seconds(20)) const;
 
-  // Waits for the child to end and gives its exit status, or nullopt when the time is up.
+  // Waits for the child to end and gives its exit status, or nullopt when the time is up. Output
+  // written before the end has been collected by then, unless a grandchild holds the pipes open.
   std::optional<int> wait(std::chrono::milliseconds limit = std::chrono::seconds(20));
   void kill();
   pid_t pid() const { return pid_; }
@@ -59,6 +60,7 @@ class ChildProcess {
   mutable std::mutex mutex_;
   mutable std::condition_variable changed_;
   std::string out_, err_;
+  int streamsEnded_ = 0;
   std::vector<std::thread> readers_;
 };
 

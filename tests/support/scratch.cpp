@@ -6,9 +6,72 @@
 #include <sstream>
 #include <stdexcept>
 
+#ifdef _WIN32
+#include <windows.h>
+#endif
+
+#include "platform/text.hpp"
+
 namespace varlo::testing {
 
 namespace fs = std::filesystem;
+
+namespace {
+
+#ifdef _WIN32
+std::wstring wide(const std::string& utf8) {
+  std::u16string text = platform::utf8ToUtf16(utf8);
+  return std::wstring(text.begin(), text.end());
+}
+
+std::optional<std::string> getVariable(const std::string& name) {
+  const wchar_t* value = ::_wgetenv(wide(name).c_str());
+  if (!value) return std::nullopt;
+  std::wstring text(value);
+  return platform::utf16ToUtf8(std::u16string(text.begin(), text.end()));
+}
+
+// _wputenv_s keeps the C runtime's copy and the process environment in step.
+void setVariable(const std::string& name, const std::optional<std::string>& value) {
+  ::_wputenv_s(wide(name).c_str(), value ? wide(*value).c_str() : L"");
+}
+
+fs::path ownExecutable() {
+  wchar_t path[32768];
+  DWORD length = ::GetModuleFileNameW(nullptr, path, 32768);
+  return fs::path(std::wstring(path, length));
+}
+
+constexpr const char* kExecutableSuffix = ".exe";
+#else
+std::optional<std::string> getVariable(const std::string& name) {
+  const char* value = std::getenv(name.c_str());
+  if (!value) return std::nullopt;
+  return value;
+}
+
+void setVariable(const std::string& name, const std::optional<std::string>& value) {
+  if (value) {
+    ::setenv(name.c_str(), value->c_str(), 1);
+  } else {
+    ::unsetenv(name.c_str());
+  }
+}
+
+fs::path ownExecutable() {
+  return fs::read_symlink("/proc/self/exe");
+}
+
+constexpr const char* kExecutableSuffix = "";
+#endif
+
+}  // namespace
+
+#ifdef _WIN32
+const char kPathListSeparator = ';';
+#else
+const char kPathListSeparator = ':';
+#endif
 
 ScratchFolder::ScratchFolder() {
   std::random_device random;
@@ -25,11 +88,14 @@ ScratchFolder::ScratchFolder() {
 ScratchFolder::~ScratchFolder() {
   std::error_code ignored;
   fs::permissions(path_, fs::perms::owner_all, fs::perm_options::add, ignored);
+  for (const auto& entry : fs::recursive_directory_iterator(path_, ignored)) {
+    fs::permissions(entry.path(), fs::perms::owner_write, fs::perm_options::add, ignored);
+  }
   fs::remove_all(path_, ignored);
 }
 
 fs::path ScratchFolder::write(const std::string& name, const std::string& content) const {
-  auto file = path_ / name;
+  auto file = path_ / fromUtf8(name);
   std::ofstream(file, std::ios::binary) << content;
   return file;
 }
@@ -40,22 +106,21 @@ fs::path ScratchFolder::writeScript(const std::string& name, const std::string& 
   return file;
 }
 
+fs::path ScratchFolder::copyTestChild(const std::string& name) const {
+  auto child =
+      ownExecutable().parent_path() / (std::string("varlo_test_child") + kExecutableSuffix);
+  auto copy = path_ / (name + kExecutableSuffix);
+  fs::copy_file(child, copy, fs::copy_options::overwrite_existing);
+  return copy;
+}
+
 ScopedEnv::ScopedEnv(std::string name, const std::optional<std::string>& value)
-    : name_(std::move(name)) {
-  if (const char* old = std::getenv(name_.c_str())) saved_ = old;
-  if (value) {
-    ::setenv(name_.c_str(), value->c_str(), 1);
-  } else {
-    ::unsetenv(name_.c_str());
-  }
+    : name_(std::move(name)), saved_(getVariable(name_)) {
+  setVariable(name_, value);
 }
 
 ScopedEnv::~ScopedEnv() {
-  if (saved_) {
-    ::setenv(name_.c_str(), saved_->c_str(), 1);
-  } else {
-    ::unsetenv(name_.c_str());
-  }
+  setVariable(name_, saved_);
 }
 
 ScopedWorkingFolder::ScopedWorkingFolder(const fs::path& folder) : saved_(fs::current_path()) {
@@ -71,6 +136,15 @@ std::string readFile(const fs::path& path) {
   std::ostringstream content;
   content << in.rdbuf();
   return content.str();
+}
+
+std::string utf8(const fs::path& path) {
+  std::u8string text = path.u8string();
+  return std::string(text.begin(), text.end());
+}
+
+fs::path fromUtf8(const std::string& text) {
+  return fs::path(std::u8string(text.begin(), text.end()));
 }
 
 }  // namespace varlo::testing

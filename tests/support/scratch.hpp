@@ -19,12 +19,16 @@ class ScratchFolder {
   std::filesystem::path write(const std::string& name, const std::string& content) const;
   // Writes an executable shell script.
   std::filesystem::path writeScript(const std::string& name, const std::string& body) const;
+  // Copies the test child program (tests/helpers/test_child.cpp) into the folder as `name`, with
+  // ".exe" appended on Windows, and gives its path.
+  std::filesystem::path copyTestChild(const std::string& name) const;
 
  private:
   std::filesystem::path path_;
 };
 
-// Sets an environment variable (or unsets it, given nullopt) and restores it at the end.
+// Sets an environment variable (or unsets it, given nullopt) and restores it at the end. Values
+// are UTF-8.
 class ScopedEnv {
  public:
   ScopedEnv(std::string name, const std::optional<std::string>& value);
@@ -48,5 +52,13 @@ class ScopedWorkingFolder {
 };
 
 std::string readFile(const std::filesystem::path& path);
+
+// Paths as the program's UTF-8 text and back (a plain std::string path would be taken in the ANSI
+// code page on Windows).
+std::string utf8(const std::filesystem::path& path);
+std::filesystem::path fromUtf8(const std::string& text);
+
+// The path separator of PATH: ';' on Windows, ':' elsewhere.
+extern const char kPathListSeparator;
 
 }  // namespace varlo::testing

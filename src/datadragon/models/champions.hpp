@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <vector>
 
 #include "common/result.hpp"
@@ -74,12 +75,20 @@ struct Champion {
   models::Stats Stats;
 };
 
+// Champion number as decimal text → that champion's record.
+using ChampionTable = std::unordered_map<std::string, Champion>;
+
 // Makes a champion record from one entry of the list's data. Never fails: members that do not
 // suit their fields stay empty, and an entry that is not an object gives an empty record.
 Champion BuildChampion(const json::Value& obj);
 
 // Reads the first JSON value of a champion list reply.
 Result<ChampionListUnformatted> ReadChampionList(std::string_view body);
+
+// Reads a champion list reply into the champion table: the same table, or the same error, as
+// `ReadChampionList` followed by `BuildChampion` for each member of the data in order, each
+// record filed under its `Key` in place of any before it.
+Result<ChampionTable> ReadChampionTable(std::string_view body);
 
 // Reads the first JSON value of a version list reply: an array of texts (null gives ""), or null
 // for no versions.

@@ -1,0 +1,164 @@
+#include "background/background.hpp"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <fstream>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "support/child_process.hpp"
+#include "support/workers.hpp"
+
+namespace varlo::background {
+namespace {
+
+using namespace std::chrono_literals;
+using testing::WorkerBench;
+
+constexpr char kSession[] = "GET /lol-gameflow/v1/session";
+constexpr char kChampion[] = "GET /lol-champ-select/v1/current-champion";
+constexpr char kReadSettings[] = "GET /lol-game-settings/v1/input-settings";
+constexpr char kPatch[] = "PATCH /lol-game-settings/v1/input-settings";
+constexpr char kNoDefault[] =
+    "No default key bindings found. Setting current key bindings as default.\n";
+
+const std::string kAhriFile = R"({"GameEvents":{"evtCastSpell1":"[a]"}})";
+const std::string kDefaultFile = R"({"GameEvents":{"evtCastSpell1":"[d]"}})";
+
+// Runs the watcher for `passes` waits, then raises the stop signal. `between` runs at each wait.
+class WatcherTest : public ::testing::Test {
+ protected:
+  Status run(int passes, const std::function<void(int)>& between = {}) {
+    platform::StopSignal quit;
+    auto watcher = NewBackground(*bench.client, bench.champions, *bench.store,
+                                 [&](std::chrono::seconds wait, const platform::StopSignal&) {
+                                   waits.push_back(wait);
+                                   if (between) between(static_cast<int>(waits.size()));
+                                   if (static_cast<int>(waits.size()) >= passes) quit.raise();
+                                 });
+    ::testing::internal::CaptureStdout();
+    ::testing::internal::CaptureStderr();
+    auto ended = watcher.Loop(quit);
+    printed = ::testing::internal::GetCapturedStdout();
+    logged = ::testing::internal::GetCapturedStderr();
+    return ended;
+  }
+
+  void championSelect(std::int64_t champion) {
+    bench.game.setPhase("ChampSelect");
+    bench.game.setChampion(champion);
+  }
+
+  WorkerBench bench;
+  std::vector<std::chrono::seconds> waits;
+  std::string printed, logged;
+};
+
+TEST_F(WatcherTest, OutsideChampionSelectOnlyPollsEveryTenSeconds) {
+  for (const char* phase : {"", "Lobby", "Matchmaking", "SomethingNew", "InProgress"}) {
+    SCOPED_TRACE(phase);
+    bench.game.setPhase(phase);
+    bench.game.clearRequests();
+    waits.clear();
+    ASSERT_TRUE(run(3).ok());
+    EXPECT_EQ(waits, std::vector<std::chrono::seconds>(3, 10s));
+    EXPECT_EQ(bench.requestLines(), std::vector<std::string>(3, kSession));
+  }
+}
+
+TEST_F(WatcherTest, NothingLockedInSendsNothing) {
+  championSelect(0);
+  ASSERT_TRUE(run(2).ok());
+  EXPECT_EQ(waits, std::vector<std::chrono::seconds>(2, 1s));
+  EXPECT_EQ(bench.requestLines(),
+            (std::vector<std::string>{kSession, kChampion, kSession, kChampion}));
+  EXPECT_TRUE(std::filesystem::is_empty(bench.store->path()));
+}
+
+TEST_F(WatcherTest, WithNoFilesTheClientsBindingsBecomeTheDefault) {
+  championSelect(103);
+  const std::string current = bench.game.inputSettings();
+  ASSERT_TRUE(run(3).ok());
+  EXPECT_EQ(printed, kNoDefault);  // once: the second pass finds the default file
+  auto plain = WorkerBench::plainForm(current);
+  EXPECT_EQ(bench.patchBodies(), std::vector<std::string>(3, plain));
+  auto saved = bench.store->GetDefaultKeyBindings();
+  ASSERT_TRUE(saved.ok() && saved->has_value());
+  EXPECT_EQ(*(*saved)->MarshalJSON(false), plain);
+  EXPECT_EQ(bench.requestLines(),
+            (std::vector<std::string>{kSession, kChampion, kReadSettings, kPatch, kSession,
+                                      kChampion, kPatch, kSession, kChampion, kPatch}));
+}
+
+TEST_F(WatcherTest, ChampionFileWinsOverTheDefault) {
+  std::filesystem::path folder = bench.store->path();
+  std::ofstream(folder / "ahri.json") << kAhriFile;
+  std::ofstream(folder / "default.json") << kDefaultFile;
+  championSelect(103);
+  ASSERT_TRUE(run(1).ok());
+  EXPECT_EQ(bench.patchBodies(), std::vector<std::string>{WorkerBench::plainForm(kAhriFile)});
+
+  // A champion without a file, and a number that the table does not know, get the default.
+  for (std::int64_t champion : {62, 999999}) {
+    bench.game.clearRequests();
+    waits.clear();
+    championSelect(champion);
+    ASSERT_TRUE(run(1).ok());
+    EXPECT_EQ(bench.patchBodies(), std::vector<std::string>{WorkerBench::plainForm(kDefaultFile)});
+  }
+  EXPECT_EQ(printed, "");
+}
+
+TEST_F(WatcherTest, RefusedPatchIsLoggedEachSecondAndTheWatcherGoesOn) {
+  std::ofstream(std::filesystem::path(bench.store->path()) / "default.json") << kDefaultFile;
+  championSelect(103);
+  bench.game.setPatchStatus(500);
+  ASSERT_TRUE(run(3).ok());
+  EXPECT_EQ(waits, std::vector<std::chrono::seconds>(3, 1s));
+  EXPECT_EQ(bench.patchBodies().size(), 3u);
+  EXPECT_EQ(testing::countOf(logged, " unable to set keybindings\n"), 3u);
+  EXPECT_EQ(logged.find("500"), std::string::npos);  // only the fixed line is logged
+}
+
+TEST_F(WatcherTest, EverySecondChampionSelectGetsItsBindings) {
+  std::ofstream(std::filesystem::path(bench.store->path()) / "default.json") << kDefaultFile;
+  championSelect(103);
+  // Champion select, then a game, then the next champion select.
+  ASSERT_TRUE(run(4, [&](int wait) {
+                if (wait == 1) bench.game.setPhase("InProgress");
+                if (wait == 3) championSelect(62);
+              }).ok());
+  EXPECT_EQ(waits, (std::vector<std::chrono::seconds>{1s, 10s, 10s, 1s}));
+  EXPECT_EQ(bench.patchBodies().size(), 2u);
+}
+
+TEST_F(WatcherTest, FailuresEndTheLoopWithTheirError) {
+  championSelect(103);
+  std::ofstream(std::filesystem::path(bench.store->path()) / "ahri.json") << "{not json";
+  auto unreadable = run(5);
+  ASSERT_FALSE(unreadable.ok());
+  EXPECT_TRUE(
+      unreadable.error().text().starts_with("unable parse data file into champion key bindings: "));
+  EXPECT_TRUE(waits.empty());
+  EXPECT_TRUE(bench.patchBodies().empty());
+
+  bench.game.setRawReply("/lol-gameflow/v1/session", sim::RawReply{200, R"({"phase":3})"});
+  auto session = run(5);
+  ASSERT_FALSE(session.ok());
+  EXPECT_TRUE(session.error().text().starts_with(
+      "Error decoding Game object from GetGameSession response: "));
+}
+
+TEST_F(WatcherTest, RaisedStopEndsTheLoopBeforeAnyRequest) {
+  platform::StopSignal quit;
+  quit.raise();
+  auto watcher = NewBackground(*bench.client, bench.champions, *bench.store,
+                               [](std::chrono::seconds, const platform::StopSignal&) {});
+  EXPECT_TRUE(watcher.Loop(quit).ok());
+  EXPECT_TRUE(bench.game.requests().empty());
+}
+
+}  // namespace
+}  // namespace varlo::background

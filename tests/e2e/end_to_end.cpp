@@ -1,0 +1,479 @@
+// The real program against the simulators: the roads of a champion select and of a console save,
+// the session cycle's turns and the fatal start-up failures, for each OS kind.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "harness.hpp"
+#include "server_thread.hpp"
+#include "static_data_simulator.hpp"
+#include "support/files.hpp"
+#include "support/raw_http_server.hpp"
+#include "support/scratch.hpp"
+
+namespace varlo::e2e {
+namespace {
+
+namespace fs = std::filesystem;
+using testing::ChildProcess;
+using testing::countOf;
+using testing::readFile;
+using testing::ScratchFolder;
+using Env = std::map<std::string, std::optional<std::string>>;
+using Texts = std::vector<std::string>;
+
+// Distinctive, so that a leak into any output is found.
+const std::string kToken = "E2e-SecretToken_9Qx7-neverShown";
+
+const std::string kBanner =
+    "Varlo is running. Enter a champion name to save current keybindings for that champion. "
+    "Enter \"default\" to save settings for all other champions.\n";
+const std::string kNoDefault =
+    "No default key bindings found. Setting current key bindings as default.\n";
+const std::string kPleaseOpen = "Please open the League of Legends client\n";
+const std::string kSaved = "Key bindings saved\n";
+
+// A fresh simulator's bindings as Varlo patches them (all 28, in declaration order) and as a
+// settings file holds them (the set ones, in byte order of their keys).
+const std::string kDefaultPlain =
+    R"({"GameEvents":{)"
+    R"("evtCastSpell1":"[q]","evtNormalCastSpell1":"","evtSelfCastSpell1":"[Alt][q]",)"
+    R"("evtSmartCastSpell1":"[Shift][q]","evtSmartCastWithIndicatorSpell1":"",)"
+    R"("evtSmartPlusSelfCastSpell1":"","evtSmartPlusSelfCastWithIndicatorSpell1":"",)"
+    R"("evtCastSpell2":"[w]","evtNormalCastSpell2":"","evtSelfCastSpell2":"[Alt][w]",)"
+    R"("evtSmartCastSpell2":"[Shift][w]","evtSmartCastWithIndicatorSpell2":"",)"
+    R"("evtSmartPlusSelfCastSpell2":"","evtSmartPlusSelfCastWithIndicatorSpell2":"",)"
+    R"("evtCastSpell3":"[e]","evtNormalCastSpell3":"","evtSelfCastSpell3":"[Alt][e]",)"
+    R"("evtSmartCastSpell3":"[Shift][e]","evtSmartCastWithIndicatorSpell3":"",)"
+    R"("evtSmartPlusSelfCastSpell3":"","evtSmartPlusSelfCastWithIndicatorSpell3":"",)"
+    R"("evtCastSpell4":"[r]","evtNormalCastSpell4":"","evtSelfCastSpell4":"[Alt][r]",)"
+    R"("evtSmartCastSpell4":"[Shift][r]","evtSmartCastWithIndicatorSpell4":"",)"
+    R"("evtSmartPlusSelfCastSpell4":"","evtSmartPlusSelfCastWithIndicatorSpell4":""}})";
+const std::string kDefaultFile =
+    R"({"GameEvents":{"evtCastSpell1":"[q]","evtCastSpell2":"[w]","evtCastSpell3":"[e]",)"
+    R"("evtCastSpell4":"[r]","evtSelfCastSpell1":"[Alt][q]","evtSelfCastSpell2":"[Alt][w]",)"
+    R"("evtSelfCastSpell3":"[Alt][e]","evtSelfCastSpell4":"[Alt][r]",)"
+    R"("evtSmartCastSpell1":"[Shift][q]","evtSmartCastSpell2":"[Shift][w]",)"
+    R"("evtSmartCastSpell3":"[Shift][e]","evtSmartCastSpell4":"[Shift][r]"}})";
+
+std::vector<std::string> namesIn(const fs::path& folder) {
+  return fs::exists(folder) ? testing::namesIn(folder) : std::vector<std::string>{};
+}
+
+// The simulators, the stand-in listing program of the kind, a home folder and a working folder,
+// all under one scratch folder; and every Varlo process that the test starts.
+class EndToEnd : public ::testing::TestWithParam<Kind> {
+ protected:
+  void SetUp() override {
+    program = programFor(kind());
+    if (program.empty()) GTEST_SKIP() << "this build has no program of this kind";
+    for (const auto& folder : {bin, work, home}) fs::create_directories(folder);
+    root.write("authority.pem", staticData.authorityPem());
+    writeListingProgram();
+    if (kind() == Kind::Linux) {
+      ASSERT_EQ(listedClients(), 0) << "another LeagueClientUx process is running; tests of the "
+                                       "linux kind must be the only ones that start one";
+    }
+  }
+
+  void TearDown() override {
+    for (const auto& run : runs) {
+      EXPECT_EQ(run->out().find(kToken), std::string::npos) << "the token reached stdout";
+      EXPECT_EQ(run->err().find(kToken), std::string::npos) << "the token reached stderr";
+    }
+  }
+
+  Kind kind() const { return GetParam(); }
+
+  static sim::StaticDataSimulator::Options served(const ScratchFolder& root) {
+    fs::create_directories(root.path() / "static/api");
+    fs::create_directories(root.path() / "static/cdn/15.12.1/data/en_US");
+    root.write("static/api/versions.json", R"(["15.12.1","15.11.1"])");
+    root.write("static/cdn/15.12.1/data/en_US/champion.json",
+               readFile(VARLO_FIXTURES_DIR "/champion-15.12.1-pt_BR.json"));
+    return {root.path() / "static"};
+  }
+
+  // A stand-in for the kind's listing command that insists on the real command's arguments and
+  // prints the file "listing", which follows the client's comings and goings.
+  void writeListingProgram() {
+    const std::string print = "exec /bin/cat '" + (bin / "listing").string() + "'\n";
+    if (kind() == Kind::Windows) {
+      root.writeScript("bin/wmic",
+                       "[ $# -eq 5 ] && [ \"$*\" = \"PROCESS WHERE name='LeagueClientUx.exe' GET "
+                       "commandline\" ] || exit 2\n" +
+                           print);
+    } else if (kind() == Kind::Mac) {
+      root.writeScript(
+          "bin/bash",
+          "[ $# -eq 2 ] && [ \"$1\" = -c ] && [ \"$2\" = 'ps -A | grep LeagueClientUx' "
+          "] || exit 2\n" +
+              print);
+    }
+    writeListing();
+  }
+
+  // What the real listing commands print, with the client running or not.
+  void writeListing() const {
+    std::string listing;
+    const std::string options =
+        "--riotclient-auth-token=rc8Hk2 --riotclient-app-port=50122 --no-rads "
+        "--disable-self-update --region=EUW --locale=en_GB --remoting-auth-token=" +
+        kToken + " --respawn-command=LeagueClient --app-port=" +
+        (client ? std::to_string(client->port()) : "") + " --app-name=LeagueClient";
+    if (kind() == Kind::Windows) {
+      listing = client
+                    ? "CommandLine  \r\r\n\"C:/Riot Games/League of Legends/LeagueClientUx.exe\" " +
+                          options + "\r\r\n\r\r\n"
+                    : "";
+    } else {
+      if (client) {
+        listing =
+            "81234 ??         3:02.11 /Applications/League of Legends.app/Contents/LoL/"
+            "League of Legends.app/Contents/MacOS/LeagueClientUx " +
+            options + "\n";
+      }
+      listing += "81377 ttys001    0:00.00 grep LeagueClientUx\n";
+    }
+    sim::writeFileAtomically((bin / "listing").string(), listing);
+  }
+
+  void startClient(const std::string& phase, long long champion) {
+    if (kind() == Kind::Linux) {
+      client = std::make_unique<GameClientProcess>(kToken);
+    } else {
+      client = std::make_unique<GameClientInProcess>(kToken);
+    }
+    client->setPhase(phase);
+    client->setChampion(champion);
+    writeListing();
+  }
+
+  void stopClient() {
+    client.reset();
+    writeListing();
+  }
+
+  // LeagueClientUx processes that the real listing shows.
+  static int listedClients() {
+    FILE* listing = ::popen("ps -A -o args", "r");
+    if (!listing) return -1;
+    int found = 0;
+    char line[4096];
+    while (std::fgets(line, sizeof line, listing)) {
+      std::string text(line);
+      if (text.find("LeagueClientUx") != std::string::npos &&
+          text.find("--remoting-auth-token=") != std::string::npos) {
+        ++found;
+      }
+    }
+    ::pclose(listing);
+    return found;
+  }
+
+  std::string path() const {
+    if (kind() == Kind::Linux) return std::getenv("PATH") ? std::getenv("PATH") : "/usr/bin:/bin";
+    return bin.string() + ":/usr/bin:/bin";
+  }
+
+  ChildProcess& startVarlo(const Env& changes = {}) {
+    Env env{{"HOME", home.string()},
+            {"USERNAME", "player"},
+            {"SSL_CERT_FILE", (root.path() / "authority.pem").string()},
+            {"VARLO_DATA_DRAGON_URL", staticData.baseUrl()},
+            {"PATH", path()}};
+    for (const char* proxy : {"http_proxy", "https_proxy", "HTTPS_PROXY", "all_proxy", "ALL_PROXY"})
+      env[proxy] = std::nullopt;
+    for (const auto& [name, value] : changes) env[name] = value;
+    runs.push_back(std::make_unique<ChildProcess>(ChildProcess::Options{program, {}, env, work}));
+    return *runs.back();
+  }
+
+  // The data folder as Varlo writes it, and where it is for this test.
+  std::string printedDataFolder() const {
+    if (kind() == Kind::Windows) return "C:/Users/player/Documents/VarloData";
+    return (home / "Documents/VarloData").string();
+  }
+  // On this host the windows kind's folder is relative, and each turn starts in the previous
+  // turn's data folder, so the folder of a later turn lies inside the one before.
+  fs::path dataFolder(int turn = 1) const {
+    if (kind() != Kind::Windows) return home / "Documents/VarloData";
+    fs::path folder = work;
+    for (int i = 0; i < turn; ++i) folder /= "C:/Users/player/Documents/VarloData";
+    return folder;
+  }
+  void writeSettings(const std::string& name, const std::string& content) const {
+    fs::create_directories(dataFolder());
+    std::ofstream(dataFolder() / name, std::ios::binary) << content;
+  }
+  std::string turnStart() const { return printedDataFolder() + "\n" + kBanner; }
+
+  ScratchFolder root;
+  sim::StaticDataSimulator staticData{served(root)};
+  const fs::path bin = root.path() / "bin";
+  const fs::path work = root.path() / "work";
+  const fs::path home = root.path() / "home";
+  fs::path program;
+  std::unique_ptr<GameClient> client;
+  std::vector<std::unique_ptr<ChildProcess>> runs;
+};
+
+std::string outputs(const ChildProcess& run) {
+  return "\nstdout:\n" + run.out() + "\nstderr:\n" + run.err();
+}
+
+TEST_P(EndToEnd, ChampionSelectWithoutFilesSavesTheClientsBindingsAsDefaultAndAppliesThem) {
+  startClient("ChampSelect", 103);
+  auto& varlo = startVarlo();
+  ASSERT_TRUE(eventually([&] { return client->patches().size() >= 3; })) << outputs(varlo);
+
+  for (const auto& body : client->patches()) EXPECT_EQ(body, kDefaultPlain);
+  EXPECT_EQ(readFile(dataFolder() / "default.json"), kDefaultFile);
+  EXPECT_EQ(namesIn(dataFolder()), Texts{"default.json"});
+  EXPECT_EQ(client->count("GET", "/lol-game-settings/v1/input-settings"), 1u);
+  const auto out = varlo.out();
+  EXPECT_TRUE(out.starts_with(turnStart()) ||
+              out.starts_with(printedDataFolder() + "\n" + kNoDefault + kBanner))
+      << out;
+  EXPECT_EQ(countOf(out, kNoDefault), 1u) << out;
+  EXPECT_EQ(countOf(out, kBanner), 1u) << out;
+  EXPECT_EQ(varlo.err(), "");
+}
+
+TEST_P(EndToEnd, AChampionsOwnFileWinsOverTheDefaultAndChampionZeroGetsNothing) {
+  const std::string defaults = R"({"GameEvents":{"evtCastSpell1":"[F1]"}})";
+  const std::string ahri =
+      R"({"GameEvents":{"evtCastSpell1":"[a]","evtSmartCastSpell4":"[Shift][\u003c]"}})";
+  writeSettings("default.json", defaults);
+  writeSettings("ahri.json", ahri);
+  startClient("ChampSelect", 103);
+  auto& varlo = startVarlo();
+  const auto ahriPlain =
+      plainForm({{"evtCastSpell1", "[a]"}, {"evtSmartCastSpell4", R"([Shift][\u003c])"}});
+  ASSERT_TRUE(eventually([&] { return client->patches().size() >= 2; })) << outputs(varlo);
+  for (const auto& body : client->patches()) EXPECT_EQ(body, ahriPlain);
+
+  // A number that the champion table lacks gets the default bindings.
+  client->setChampion(99999);
+  const auto defaultPlain = plainForm({{"evtCastSpell1", "[F1]"}});
+  ASSERT_TRUE(eventually([&] { return client->patches().back() == defaultPlain; }))
+      << outputs(varlo);
+
+  // Champion 0: the watcher keeps asking, and nothing is sent.
+  client->setChampion(0);
+  const auto asked = [&] { return client->count("GET", "/lol-champ-select/v1/current-champion"); };
+  const auto before = asked();
+  ASSERT_TRUE(eventually([&] { return asked() >= before + 1; }));
+  const auto sent = client->patches().size();
+  ASSERT_TRUE(eventually([&] { return asked() >= before + 3; }));
+  EXPECT_EQ(client->patches().size(), sent);
+
+  EXPECT_EQ(readFile(dataFolder() / "default.json"), defaults);
+  EXPECT_EQ(readFile(dataFolder() / "ahri.json"), ahri);
+  EXPECT_EQ(namesIn(dataFolder()), (Texts{"ahri.json", "default.json"}));
+  EXPECT_EQ(client->count("GET", "/lol-game-settings/v1/input-settings"), 0u);
+  EXPECT_EQ(varlo.out(), turnStart());
+  EXPECT_EQ(varlo.err(), "");
+}
+
+TEST_P(EndToEnd, ARefusedPatchIsLoggedOnceASecondAndTheWatcherGoesOn) {
+  writeSettings("default.json", kDefaultFile);
+  startClient("ChampSelect", 103);
+  client->setPatchStatus(500);
+  auto& varlo = startVarlo();
+  const auto refusals = [&] { return countOf(varlo.err(), "unable to set keybindings"); };
+  ASSERT_TRUE(eventually([&] { return refusals() >= 1; })) << outputs(varlo);
+  const auto first = std::chrono::steady_clock::now();
+  ASSERT_TRUE(eventually([&] { return refusals() >= 4; })) << outputs(varlo);
+  const auto spread = std::chrono::steady_clock::now() - first;
+  EXPECT_GE(spread, 2500ms);  // three one-second waits
+  EXPECT_LE(spread, 12s);
+
+  // Accepted patches log nothing more.
+  client->setPatchStatus(200);
+  const auto sent = client->patches().size();
+  ASSERT_TRUE(eventually([&] { return client->patches().size() >= sent + 2; }));
+  const auto logged = refusals();
+  ASSERT_TRUE(eventually([&] { return client->patches().size() >= sent + 4; }));
+  EXPECT_EQ(refusals(), logged);
+
+  for (const auto& text : logTexts(varlo.err())) EXPECT_EQ(text, "unable to set keybindings");
+  for (const auto& body : client->patches()) EXPECT_EQ(body, kDefaultPlain);
+  EXPECT_EQ(varlo.out(), turnStart());
+}
+
+TEST_P(EndToEnd, AConsoleLineSavesTheClientsBindingsUnderTheLowerCasedWord) {
+  startClient("Lobby", 0);
+  // Key names pass through as the client wrote them, in the file's one escaping.
+  client->setInputSettings(
+      R"({"GameEvents":{"evtCastSpell1":"[Shift][<]","evtCastSpell2":"[\u00e9]",)"
+      R"("evtNormalCastSpell3":"","evtSmartPlusSelfCastWithIndicatorSpell4":"[Ctrl][4]",)"
+      R"("evtUseItem1":"[1]"},"HUDEvents":{"evtHoldShowScoreBoard":"[Tab]"}})");
+  const std::string saved =
+      "{\"GameEvents\":{\"evtCastSpell1\":\"[Shift][\\u003c]\",\"evtCastSpell2\":\"[\xC3\xA9]\","
+      "\"evtSmartPlusSelfCastWithIndicatorSpell4\":\"[Ctrl][4]\"}}";
+  auto& varlo = startVarlo();
+  ASSERT_TRUE(varlo.waitForOut(kBanner, 30s)) << outputs(varlo);
+
+  varlo.writeInput(" \tAhRi \r\n");
+  ASSERT_TRUE(eventually([&] { return countOf(varlo.out(), kSaved) == 1; })) << outputs(varlo);
+  EXPECT_EQ(readFile(dataFolder() / "ahri.json"), saved);
+  varlo.writeInput("DeFault\n\xC3\x89LISE\n");
+  ASSERT_TRUE(eventually([&] { return countOf(varlo.out(), kSaved) == 3; })) << outputs(varlo);
+  EXPECT_EQ(readFile(dataFolder() / "default.json"), saved);
+  EXPECT_EQ(readFile(dataFolder() / "\xC3\xA9lise.json"), saved);
+
+  EXPECT_EQ(namesIn(dataFolder()), (Texts{"ahri.json", "default.json", "\xC3\xA9lise.json"}));
+  EXPECT_EQ(varlo.out(), turnStart() + kSaved + kSaved + kSaved);
+  EXPECT_EQ(varlo.err(), "");
+  EXPECT_EQ(client->count("GET", "/lol-game-settings/v1/input-settings"), 3u);
+  EXPECT_TRUE(client->patches().empty());
+}
+
+TEST_P(EndToEnd, ABadConsoleLineEndsTheTurnAndANewTurnFollows) {
+  startClient("Lobby", 0);
+  auto& varlo = startVarlo();
+  ASSERT_TRUE(varlo.waitForOut(kBanner, 30s)) << outputs(varlo);
+  const auto turns = [&] { return countOf(varlo.out(), kBanner); };
+
+  // A second word: the rest of the line is dropped, and the next turn reads the next line.
+  varlo.writeInput("Ahri Annie more\n");
+  ASSERT_TRUE(eventually([&] { return turns() == 2; })) << outputs(varlo);
+  varlo.writeInput("Annie\n");
+  ASSERT_TRUE(varlo.waitForOut(kSaved, 30s)) << outputs(varlo);
+  // An empty line, then a line of blanks only.
+  varlo.writeInput("\n");
+  ASSERT_TRUE(eventually([&] { return turns() == 3; })) << outputs(varlo);
+  varlo.writeInput(" \t\xC2\xA0\r\n");
+  ASSERT_TRUE(eventually([&] { return turns() == 4; })) << outputs(varlo);
+
+  EXPECT_EQ(varlo.out(), turnStart() + turnStart() + kSaved + turnStart() + turnStart());
+  EXPECT_EQ(logTexts(varlo.err()), Texts(3, "Error with user interface"));
+  EXPECT_EQ(readFile(dataFolder(2) / "annie.json"), kDefaultFile);
+  Texts stored;  // nothing for the bad lines
+  for (int turn = 1; turn <= (kind() == Kind::Windows ? 4 : 1); ++turn) {
+    for (const auto& name : namesIn(dataFolder(turn))) {
+      if (name != "C:") stored.push_back(name);
+    }
+  }
+  EXPECT_EQ(stored, Texts{"annie.json"});
+  EXPECT_EQ(client->count("GET", "/lol-game-settings/v1/input-settings"), 1u);
+}
+
+TEST_P(EndToEnd, StartUpFailuresEndTheProgramWithTheirCode) {
+  startClient("ChampSelect", 103);
+  testing::DeadPort dead;
+  const fs::path blocker = root.write("blocker", "a regular file");
+  struct Case {
+    std::string code;
+    Env env;
+  };
+  const std::vector<Case> cases = {
+      {"001", {{"PATH", (root.path() / "empty").string()}}},
+      {"101",
+       {{"VARLO_DATA_DRAGON_URL", "https://127.0.0.1:" + std::to_string(dead.port()) + "/"}}},
+      {"102", {}},
+      {"103", {{"HOME", (blocker / "home").string()}}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE("code " + c.code);
+    if (c.code == "102") {
+      staticData.setRawReply("/cdn/15.12.1/data/en_US/champion.json",
+                             sim::RawReply{503, "<html>Service Unavailable</html>"});
+    }
+    // The windows kind's data folder lies under its working directory.
+    if (c.code == "103") root.write("work/C:", "a regular file");
+    auto& varlo = startVarlo(c.env);
+    EXPECT_EQ(varlo.wait(30s), 1) << outputs(varlo);
+    EXPECT_EQ(logTexts(varlo.err()), Texts{"Fatal error, closing program. Code: " + c.code});
+    EXPECT_TRUE(varlo.err().ends_with("\n"));
+    EXPECT_EQ(varlo.out(), "");
+    staticData.setRawReply("/cdn/15.12.1/data/en_US/champion.json", std::nullopt);
+    fs::remove(work / "C:");
+  }
+  EXPECT_TRUE(client->requests().empty());
+  EXPECT_EQ(namesIn(home), Texts{});
+}
+
+INSTANTIATE_TEST_SUITE_P(Kinds, EndToEnd, ::testing::Values(Kind::Linux, Kind::Windows, Kind::Mac),
+                         [](const auto& info) { return kindName(info.param); });
+
+// The longer roads, through real discovery only.
+class LinuxEndToEnd : public EndToEnd {};
+
+TEST_P(LinuxEndToEnd, WithoutConsoleInputTheWatcherGoesOnApplyingBindings) {
+  writeSettings("default.json", kDefaultFile);
+  startClient("ChampSelect", 103);
+  auto& varlo = startVarlo();
+  varlo.closeInput();
+  ASSERT_TRUE(eventually([&] { return client->patches().size() >= 3; })) << outputs(varlo);
+  EXPECT_EQ(varlo.out(), turnStart());
+  EXPECT_EQ(logTexts(varlo.err()), Texts{"Error with user interface"});
+}
+
+TEST_P(LinuxEndToEnd, AGameInProgressIsFollowedByASecondChampionSelectThatGetsItsBindings) {
+  writeSettings("default.json", kDefaultFile);
+  writeSettings("ahri.json", R"({"GameEvents":{"evtCastSpell1":"[a]"}})");
+  writeSettings("aatrox.json", R"({"GameEvents":{"evtCastSpell1":"[b]"}})");
+  startClient("ChampSelect", 103);
+  auto& varlo = startVarlo();
+  ASSERT_TRUE(eventually([&] { return !client->patches().empty(); })) << outputs(varlo);
+
+  client->setPhase("InProgress");
+  client->setChampion(0);
+  const auto polls = [&] { return client->count("GET", "/lol-gameflow/v1/session"); };
+  const auto before = polls();
+  ASSERT_TRUE(eventually([&] { return polls() > before; })) << outputs(varlo);
+  const auto gameSeen = std::chrono::steady_clock::now();
+  const auto sentBeforeGame = client->patches().size();
+
+  client->setPhase("ChampSelect");
+  client->setChampion(266);
+  const auto aatroxPlain = plainForm({{"evtCastSpell1", "[b]"}});
+  ASSERT_TRUE(eventually([&] { return client->patches().back() == aatroxPlain; }, 40s))
+      << outputs(varlo);
+  EXPECT_GE(std::chrono::steady_clock::now() - gameSeen, 5s);  // the game's 10-second wait
+
+  const auto patches = client->patches();
+  for (std::size_t i = 0; i < patches.size(); ++i) {
+    EXPECT_EQ(patches[i], i < sentBeforeGame ? plainForm({{"evtCastSpell1", "[a]"}}) : aatroxPlain)
+        << i;
+  }
+  EXPECT_EQ(varlo.out(), turnStart());
+  EXPECT_EQ(varlo.err(), "");
+}
+
+TEST_P(LinuxEndToEnd, TheClientClosingAndComingBackStartsANewTurnWithoutInput) {
+  writeSettings("default.json", kDefaultFile);
+  startClient("ChampSelect", 103);
+  auto& varlo = startVarlo();
+  ASSERT_TRUE(eventually([&] { return !client->patches().empty(); })) << outputs(varlo);
+
+  stopClient();
+  ASSERT_TRUE(varlo.waitForErr("Background process quit", 30s)) << outputs(varlo);
+  // After a calm pause, discovery finds no client.
+  ASSERT_TRUE(varlo.waitForOut(kPleaseOpen, 40s)) << outputs(varlo);
+  startClient("ChampSelect", 103);
+  ASSERT_TRUE(eventually([&] { return !client->patches().empty(); }, 60s)) << outputs(varlo);
+
+  EXPECT_EQ(client->patches().front(), kDefaultPlain);
+  EXPECT_EQ(varlo.out(), turnStart() + kPleaseOpen + turnStart());
+  auto logged = logTexts(varlo.err());
+  std::erase(logged, "unable to set keybindings");  // a patch cut off by the closing client
+  EXPECT_EQ(logged, Texts{"Background process quit"});
+}
+
+INSTANTIATE_TEST_SUITE_P(Kinds, LinuxEndToEnd, ::testing::Values(Kind::Linux),
+                         [](const auto& info) { return kindName(info.param); });
+
+}  // namespace
+}  // namespace varlo::e2e

@@ -1,0 +1,98 @@
+#pragma once
+
+#include <httplib.h>
+
+#include <chrono>
+#include <filesystem>
+#include <functional>
+#include <map>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "game_client_simulator.hpp"
+#include "support/child_process.hpp"
+
+namespace varlo::e2e {
+
+using namespace std::chrono_literals;
+
+// The OS kind a program was built for, and so how it finds the client and where it keeps data.
+enum class Kind { Linux, Windows, Mac };
+
+std::string kindName(Kind kind);
+// The program built for `kind`; empty when this build has none.
+std::filesystem::path programFor(Kind kind);
+
+// The game client as a test drives it: its state before and while Varlo talks to it, and what
+// Varlo asked of it.
+class GameClient {
+ public:
+  virtual ~GameClient() = default;
+  virtual int port() const = 0;
+  virtual void setPhase(const std::string& phase) = 0;
+  virtual void setChampion(long long champion) = 0;
+  virtual void setPatchStatus(int status) = 0;
+  virtual void setInputSettings(const std::string& document) = 0;
+  virtual std::vector<sim::RecordedRequest> requests() const = 0;
+
+  // The bodies of the input-settings patches received so far, in order.
+  std::vector<std::string> patches() const;
+  // How many requests for `path` were received so far.
+  std::size_t count(const std::string& method, const std::string& path) const;
+};
+
+// The simulator on a thread of this test, for kinds whose listing is a stand-in.
+class GameClientInProcess : public GameClient {
+ public:
+  explicit GameClientInProcess(const std::string& token) : simulator_(token) {}
+  int port() const override { return simulator_.port(); }
+  void setPhase(const std::string& phase) override { simulator_.setPhase(phase); }
+  void setChampion(long long champion) override { simulator_.setChampion(champion); }
+  void setPatchStatus(int status) override { simulator_.setPatchStatus(status); }
+  void setInputSettings(const std::string& document) override {
+    simulator_.setInputSettings(document);
+  }
+  std::vector<sim::RecordedRequest> requests() const override { return simulator_.requests(); }
+
+ private:
+  sim::GameClientSimulator simulator_;
+};
+
+// The LeagueClientUx program, a process that the real listing finds, driven through its control
+// endpoint.
+class GameClientProcess : public GameClient {
+ public:
+  explicit GameClientProcess(const std::string& token);
+  int port() const override { return port_; }
+  void setPhase(const std::string& phase) override { put("/control/phase", phase); }
+  void setChampion(long long champion) override {
+    put("/control/champion", std::to_string(champion));
+  }
+  void setPatchStatus(int status) override { put("/control/patch-status", std::to_string(status)); }
+  void setInputSettings(const std::string& document) override {
+    put("/control/settings", document);
+  }
+  std::vector<sim::RecordedRequest> requests() const override;
+
+ private:
+  void put(const std::string& path, const std::string& body);
+
+  std::unique_ptr<testing::ChildProcess> process_;
+  std::unique_ptr<httplib::Client> control_;
+  int port_ = 0;
+};
+
+// Polls `ready` every 50 ms until it holds or the time is up; tells whether it held.
+bool eventually(const std::function<bool()>& ready, std::chrono::milliseconds limit = 30s);
+
+// The texts of standard-error log lines, without their date-and-time prefix. A line without the
+// prefix "YYYY/MM/DD HH:MM:SS " is given whole, marked "(no prefix) ", so that assertions show it.
+std::vector<std::string> logTexts(const std::string& err);
+
+// The client's input settings written as Varlo sends them (the plain form), from the values of
+// the bindings that are set; every other one of the 28 is the empty string.
+std::string plainForm(const std::map<std::string, std::string>& set);
+
+}  // namespace varlo::e2e

@@ -1,0 +1,110 @@
+// A child program for the tests, built for the platform under test.
+//
+// Run as varlo_test_child, its first argument picks what it does:
+//   args A B ...  writes each further argument followed by a NUL byte
+//   exit N        ends with status N
+//   output N      writes N bytes to standard output and N to standard error
+//   stdin         writes how many bytes standard input held
+// Copied under the name wmic, it stands in for the listing command: it writes the file "listing"
+// of its own folder and ends with the status in the file "status" there (0 when absent).
+// Copied under the name LeagueClientUx, it stands in for the game client: it waits a minute, or
+// until the test ends it.
+
+#include <chrono>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <iostream>
+#include <iterator>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#ifdef _WIN32
+#include <fcntl.h>
+#include <io.h>
+#include <windows.h>
+#endif
+
+namespace fs = std::filesystem;
+
+namespace {
+
+fs::path ownPath([[maybe_unused]] const char* argv0) {
+#ifdef _WIN32
+  wchar_t path[32768];
+  DWORD length = ::GetModuleFileNameW(nullptr, path, 32768);
+  return fs::path(std::wstring(path, length));
+#elif defined(__linux__)
+  return fs::read_symlink("/proc/self/exe");
+#else
+  return fs::absolute(argv0);
+#endif
+}
+
+std::string readAll(const fs::path& file) {
+  std::ifstream in(file, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+void write(std::FILE* stream, const std::string& bytes) {
+  std::fwrite(bytes.data(), 1, bytes.size(), stream);
+}
+
+int run(const std::vector<std::string>& args) {
+  const fs::path self = ownPath(args[0].c_str());
+  const std::string name = self.stem().string();
+  if (name == "wmic") {
+    write(stdout, readAll(self.parent_path() / "listing"));
+    std::istringstream status(readAll(self.parent_path() / "status"));
+    int code = 0;
+    status >> code;
+    return code;
+  }
+  if (name == "LeagueClientUx") {
+    std::this_thread::sleep_for(std::chrono::minutes(1));
+    return 0;
+  }
+  const std::string mode = args.size() > 1 ? args[1] : "";
+  if (mode == "args") {
+    for (std::size_t i = 2; i < args.size(); ++i) write(stdout, args[i] + '\0');
+    return 0;
+  }
+  if (mode == "exit" && args.size() > 2) return std::stoi(args[2]);
+  if (mode == "output" && args.size() > 2) {
+    const std::string bytes(std::stoul(args[2]), 'x');
+    write(stdout, bytes);
+    write(stderr, bytes);
+    return 0;
+  }
+  if (mode == "stdin") {
+    std::string input(std::istreambuf_iterator<char>(std::cin), {});
+    write(stdout, std::to_string(input.size()));
+    return 0;
+  }
+  std::fprintf(stderr, "unknown mode \"%s\"\n", mode.c_str());
+  return 64;
+}
+
+}  // namespace
+
+#ifdef _WIN32
+int wmain(int argc, wchar_t** argv) {
+  ::_setmode(::_fileno(stdout), _O_BINARY);
+  ::_setmode(::_fileno(stdin), _O_BINARY);
+  std::vector<std::string> args;
+  for (int i = 0; i < argc; ++i) {
+    int size = ::WideCharToMultiByte(CP_UTF8, 0, argv[i], -1, nullptr, 0, nullptr, nullptr);
+    std::string arg(size, '\0');
+    ::WideCharToMultiByte(CP_UTF8, 0, argv[i], -1, arg.data(), size, nullptr, nullptr);
+    arg.resize(size - 1);
+    args.push_back(arg);
+  }
+  return run(args);
+}
+#else
+int main(int argc, char** argv) {
+  return run(std::vector<std::string>(argv, argv + argc));
+}
+#endif

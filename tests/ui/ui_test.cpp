@@ -1,0 +1,110 @@
+#include "ui/ui.hpp"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "support/scratch.hpp"
+#include "support/workers.hpp"
+
+namespace varlo::ui {
+namespace {
+
+using platform::InputByte;
+using testing::WorkerBench;
+
+constexpr char kBanner[] =
+    "Varlo is running. Enter a champion name to save current keybindings for that champion. "
+    "Enter \"default\" to save settings for all other champions.\n";
+
+// A console over fixed text that ends where the text does.
+class TypedConsole {
+ public:
+  explicit TypedConsole(std::string text) : text_(std::move(text)) {}
+  Console console{[this](const platform::StopSignal&) -> Result<InputByte> {
+    if (at_ < text_.size()) {
+      return InputByte{InputByte::Kind::Byte, static_cast<unsigned char>(text_[at_++])};
+    }
+    return InputByte{InputByte::Kind::End, 0};
+  }};
+
+ private:
+  std::string text_;
+  std::size_t at_ = 0;
+};
+
+class ConsoleLoopTest : public ::testing::Test {
+ protected:
+  Status run(const std::string& typed) {
+    TypedConsole input(typed);
+    auto loop = NewUI(*bench.client, *bench.store, input.console);
+    ::testing::internal::CaptureStdout();
+    auto ended = loop.Loop(quit);
+    printed = ::testing::internal::GetCapturedStdout();
+    return ended;
+  }
+
+  std::vector<std::string> savedFiles() const {
+    std::vector<std::string> names;
+    for (const auto& entry : std::filesystem::directory_iterator(bench.store->path())) {
+      names.push_back(entry.path().filename().string());
+    }
+    std::sort(names.begin(), names.end());
+    return names;
+  }
+
+  WorkerBench bench;
+  platform::StopSignal quit;
+  std::string printed;
+};
+
+TEST_F(ConsoleLoopTest, SavesTheClientsBindingsUnderTheLowerCasedWord) {
+  auto ended = run("  AhRi \nDEFAULT\nÉlise\nKai'Sa");
+  ASSERT_FALSE(ended.ok());  // the input ended
+  EXPECT_EQ(printed, std::string(kBanner) +
+                         "Key bindings saved\nKey bindings saved\n"
+                         "Key bindings saved\nKey bindings saved\n");
+  EXPECT_EQ(savedFiles(),
+            (std::vector<std::string>{"ahri.json", "default.json", "kai'sa.json", "élise.json"}));
+  auto current = keybindings::ReadKeyBindings(bench.game.inputSettings(), json::ReadMode::Strict);
+  ASSERT_TRUE(current.ok());
+  EXPECT_EQ(testing::readFile(std::filesystem::path(bench.store->path()) / "ahri.json"),
+            *current->MarshalJSON(true));
+}
+
+TEST_F(ConsoleLoopTest, BadLinesEndTheLoopBeforeAskingTheClient) {
+  for (const char* typed : {"\n", " \t\r\n", "Miss Fortune\n", ""}) {
+    SCOPED_TRACE(typed);
+    bench.game.clearRequests();
+    ASSERT_FALSE(run(typed).ok());
+    EXPECT_EQ(printed, kBanner);
+    EXPECT_TRUE(bench.game.requests().empty());
+  }
+  EXPECT_TRUE(savedFiles().empty());
+}
+
+TEST_F(ConsoleLoopTest, RefusedNameAndFailedClientSaveNothing) {
+  auto refused = run("../evil\n");
+  ASSERT_FALSE(refused.ok());
+  EXPECT_EQ(printed, kBanner);
+
+  bench.game.setRawReply("/lol-game-settings/v1/input-settings", sim::RawReply{200, "[]"});
+  auto unreadable = run("Ahri\n");
+  ASSERT_FALSE(unreadable.ok());
+  EXPECT_TRUE(unreadable.error().text().starts_with(
+      "Error decoding KeyBindings object from GetGameSettings response: "));
+  EXPECT_EQ(printed, kBanner);
+  EXPECT_TRUE(savedFiles().empty());
+}
+
+TEST_F(ConsoleLoopTest, RaisedStopEndsTheLoopAfterTheBanner) {
+  quit.raise();
+  EXPECT_TRUE(run("Ahri\n").ok());
+  EXPECT_EQ(printed, kBanner);
+  EXPECT_TRUE(savedFiles().empty());
+}
+
+}  // namespace
+}  // namespace varlo::ui
