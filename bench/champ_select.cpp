@@ -1,8 +1,9 @@
 // What Varlo costs while it holds a champion select: the real program runs against the game-client
 // and static-data simulators with a champion locked in, and beside it, in the same run, the floor
-// program (bench_floor) makes the same three requests a second over one kept-alive handle.
+// program (bench_floor) makes the same three requests a second over one kept-alive handle, both
+// at the same time so that both meet the same load of the machine.
 //
-//   bench_champ_select [SECONDS]     (default 60: how long each program holds champion select)
+//   bench_champ_select [SECONDS]     (default 60: how long both hold champion select)
 //
 // Prints: start-up to banner, peak and steady resident memory, CPU time per pass, and TLS
 // connections accepted per minute, for Varlo and for the floor.
@@ -120,48 +121,82 @@ struct Figures {
   long steadyMaxKb = 0;
   long firstTenthMaxKb = 0;  // VmRSS in the window's first and last tenth: growth shows here
   long lastTenthMaxKb = 0;
-  double cpuPerPassMs = 0;
+  double cpuSeconds = 0;
   long passes = 0;
+  double cpuPerPassMs() const { return cpuSeconds * 1000 / static_cast<double>(passes); }
+};
+
+// Samples one process's memory and CPU time over the held window.
+class Sampler {
+ public:
+  explicit Sampler(pid_t pid) : pid_(pid), cpu_(cpuSeconds(pid)) {
+    figures_.steadyMinKb = statusKb(pid, "VmRSS");
+  }
+
+  void sample(bool firstTenth, bool lastTenth) {
+    const long rss = statusKb(pid_, "VmRSS");
+    figures_.steadyMinKb = std::min(figures_.steadyMinKb, rss);
+    figures_.steadyMaxKb = std::max(figures_.steadyMaxKb, rss);
+    if (firstTenth) figures_.firstTenthMaxKb = std::max(figures_.firstTenthMaxKb, rss);
+    if (lastTenth) figures_.lastTenthMaxKb = std::max(figures_.lastTenthMaxKb, rss);
+  }
+
+  Figures finish(long passes) {
+    figures_.cpuSeconds = cpuSeconds(pid_) - cpu_;
+    figures_.passes = passes;
+    if (passes == 0) fail("no pass of process " + std::to_string(pid_));
+    figures_.peakKb = statusKb(pid_, "VmHWM");
+    return figures_;
+  }
+
+ private:
+  pid_t pid_;
+  double cpu_;
+  Figures figures_;
+};
+
+std::size_t dots(const ChildProcess& floor) {
+  const std::string out = floor.out();
+  return static_cast<std::size_t>(std::count(out.begin(), out.end(), '.'));
+}
+
+struct Held {
+  Figures varlo, floor;
   double connectionsPerMinute = 0;
 };
 
-// Holds `pid` for `seconds` of champion select, sampling its memory, CPU time and the requests
-// and connections that the game-client simulator sees.
-Figures hold(pid_t pid, Control& control, int seconds) {
-  Figures figures;
+// Holds champion select for `seconds` with Varlo and the floor side by side, so that both meet
+// the same load of the machine, sampling each one's memory and CPU time. Varlo's passes are the
+// patches that the game-client simulator received less the floor's.
+Held hold(pid_t varlo, const ChildProcess& floor, Control& control, int seconds) {
   control.call("DELETE", "requests");
+  const std::size_t floorPasses = dots(floor);
   const long connections = std::stol(control.call("GET", "connections"));
-  const double cpu = cpuSeconds(pid);
+  Sampler ours(varlo), bare(floor.pid());
   const auto start = Clock::now();
   const auto window = std::chrono::milliseconds(seconds * 1000);
-  figures.steadyMinKb = statusKb(pid, "VmRSS");
   for (auto now = start; now - start < window; now = Clock::now()) {
-    const long rss = statusKb(pid, "VmRSS");
-    figures.steadyMinKb = std::min(figures.steadyMinKb, rss);
-    figures.steadyMaxKb = std::max(figures.steadyMaxKb, rss);
-    if (now - start < window / 10) figures.firstTenthMaxKb = std::max(figures.firstTenthMaxKb, rss);
-    if (now - start > window * 9 / 10)
-      figures.lastTenthMaxKb = std::max(figures.lastTenthMaxKb, rss);
+    ours.sample(now - start<window / 10, now - start> window * 9 / 10);
+    bare.sample(now - start<window / 10, now - start> window * 9 / 10);
     std::this_thread::sleep_for(std::chrono::milliseconds(250));
   }
   const double elapsed = std::chrono::duration<double>(Clock::now() - start).count();
-  figures.passes = control.patches();
-  if (figures.passes == 0) fail("no pass in " + std::to_string(seconds) + " s");
-  figures.cpuPerPassMs = (cpuSeconds(pid) - cpu) * 1000 / static_cast<double>(figures.passes);
-  figures.connectionsPerMinute =
+  const auto floorMade = static_cast<long>(dots(floor) - floorPasses);
+  Held held;
+  held.floor = bare.finish(floorMade);
+  held.varlo = ours.finish(control.patches() - floorMade);
+  held.connectionsPerMinute =
       static_cast<double>(std::stol(control.call("GET", "connections")) - connections) * 60 /
       elapsed;
-  figures.peakKb = statusKb(pid, "VmHWM");
-  return figures;
+  return held;
 }
 
 void print(const char* who, const Figures& f) {
   std::printf(
       "%-6s peak %6.1f MB | held RSS %5.1f-%5.1f MB (first tenth %5.1f, last tenth %5.1f) | "
-      "CPU %.3f ms/pass over %ld passes | %.2f TLS connections/min\n",
+      "CPU %.3f ms/pass over %ld passes\n",
       who, f.peakKb / 1024.0, f.steadyMinKb / 1024.0, f.steadyMaxKb / 1024.0,
-      f.firstTenthMaxKb / 1024.0, f.lastTenthMaxKb / 1024.0, f.cpuPerPassMs, f.passes,
-      f.connectionsPerMinute);
+      f.firstTenthMaxKb / 1024.0, f.lastTenthMaxKb / 1024.0, f.cpuPerPassMs(), f.passes);
 }
 
 ChildProcess::Options program(const char* path, std::vector<std::string> args,
@@ -211,11 +246,7 @@ int main(int argc, char** argv) {
     if (Clock::now() > until) fail("Varlo applied no bindings: " + varlo.err());
     std::this_thread::sleep_for(std::chrono::milliseconds(50));
   }
-  const Figures ours = hold(varlo.pid(), control, seconds);
-  varlo.kill();
   std::printf("start-up to banner: %.0f ms\n", startupMs);
-  print("varlo", ours);
-  std::fflush(stdout);
 
   // The floor, patching the bindings that Varlo applied, in their plain form.
   auto client = lolclient::NewLoLClient(kToken, "https://127.0.0.1:%s/", std::to_string(appPort));
@@ -225,12 +256,15 @@ int main(int argc, char** argv) {
   std::ofstream(body) << *bindings->MarshalJSON(false);
   ChildProcess floor(program(FLOOR_PROGRAM, {std::to_string(appPort), kToken, body.string()}));
   if (!floor.waitForOut(".")) fail("the floor made no pass: " + floor.err());
-  const Figures bare = hold(floor.pid(), control, seconds);
 
-  print("floor", bare);
+  const Held held = hold(varlo.pid(), floor, control, seconds);
+  print("varlo", held.varlo);
+  print("floor", held.floor);
+  std::printf("TLS connections accepted per minute, both together: %.2f (goal <= 2)\n",
+              held.connectionsPerMinute);
   std::printf(
       "ratios: peak memory %.2f x the floor (goal <= 1.25), CPU per pass %.2f x (goal <= 1.5)\n",
-      static_cast<double>(ours.peakKb) / static_cast<double>(bare.peakKb),
-      ours.cpuPerPassMs / bare.cpuPerPassMs);
+      static_cast<double>(held.varlo.peakKb) / static_cast<double>(held.floor.peakKb),
+      held.varlo.cpuPerPassMs() / held.floor.cpuPerPassMs());
   return 0;
 }
