@@ -20,6 +20,11 @@ void printLine(std::string_view line) {
   std::fflush(stdout);
 }
 
+void writeError(std::string_view bytes) {
+  std::fwrite(bytes.data(), 1, bytes.size(), stderr);
+  std::fflush(stderr);
+}
+
 Result<InputByte> readInputByte(const StopSignal& stop) {
   // Wake up now and then to look at the stop signal; a blocking read could not be interrupted.
   constexpr int kStopCheckMillis = 100;
