@@ -259,6 +259,9 @@ class EndToEnd : public ::testing::TestWithParam<Kind> {
     std::vector<std::string> args;
     fs::path started = program;
     if (isWine(kind())) {
+      // Wine keeps the home folder that the prefix was made with: a program started with another
+      // one that has to start the prefix's services writes Wine's settings there.
+      env.erase("HOME");
       for (const auto& [name, value] : wine.environment()) env[name] = value;
       // Wine's own wmic comes after the stand-in, or alone for the snapshot kind.
       if (kind() == Kind::WineWmic) env["WINEPATH"] = windowsPath(bin);

@@ -34,7 +34,8 @@ inline const std::string kWineUser = "player";
 // The cross-built Windows programs and the Wine prefix to run them in, as scripts/test-windows
 // hands them over: VARLO_WINE_PROGRAM (varlo.exe), VARLO_WINE_HELPERS (the folder that holds
 // varlo_test_child.exe and varlo_trust_authority.exe) and VARLO_WINE_PREFIX (a prefix made for
-// the user kWineUser).
+// the user kWineUser, its server and services kept running: a program that had to start them
+// would hand its output pipes on to them, and the test would wait for their end).
 struct WineSetup {
   std::filesystem::path launcher;  // the wine command
   std::filesystem::path program;
