@@ -53,6 +53,11 @@ void printLine(std::string_view line) {
   std::fflush(stdout);
 }
 
+void writeError(std::string_view bytes) {
+  std::fwrite(bytes.data(), 1, bytes.size(), stderr);
+  std::fflush(stderr);
+}
+
 Result<InputByte> readInputByte(const StopSignal& stop) {
   const WakePipe& wakes = wakePipe();
   if (wakes.readEnd < 0) return Error("unable to wait for console input: no wake pipe");

@@ -117,6 +117,10 @@ Result<InputByte> readPipe(HANDLE pipe, const StopSignal& stop) {
     if (!::PeekNamedPipe(pipe, nullptr, 0, nullptr, &available, nullptr)) {
       DWORD code = ::GetLastError();
       if (code == ERROR_BROKEN_PIPE) return kEnd;
+      // Some pipes cannot be looked into (under Wine, a pipe from the Unix side gives
+      // ERROR_NOT_SUPPORTED): they are read as bytes come, and the stop signal is then seen only
+      // between bytes.
+      if (code == ERROR_NOT_SUPPORTED || code == ERROR_INVALID_FUNCTION) return readOneByte(pipe);
       return systemError("unable to look at standard input", code);
     }
     if (available > 0) return readOneByte(pipe);
@@ -124,15 +128,11 @@ Result<InputByte> readPipe(HANDLE pipe, const StopSignal& stop) {
   }
 }
 
-}  // namespace
-
-void printLine(std::string_view line) {
-  static std::mutex writing;
-  std::string whole(line);
-  whole += '\n';
-  std::lock_guard lock(writing);
-  std::fflush(stdout);
-  auto output = reinterpret_cast<HANDLE>(::_get_osfhandle(::_fileno(stdout)));
+// Writes UTF-8 text past the C runtime, which in text mode would turn each line feed into a
+// carriage return and a line feed.
+void writeWhole(std::FILE* stream, std::string_view whole) {
+  std::fflush(stream);
+  auto output = reinterpret_cast<HANDLE>(::_get_osfhandle(::_fileno(stream)));
   DWORD mode = 0;
   if (::GetConsoleMode(output, &mode)) {
     // The console takes UTF-16 whatever its code page; player names may hold any letter.
@@ -150,6 +150,20 @@ void printLine(std::string_view line) {
     }
     rest.remove_prefix(written);
   }
+}
+
+}  // namespace
+
+void printLine(std::string_view line) {
+  static std::mutex writing;
+  std::string whole(line);
+  whole += '\n';
+  std::lock_guard lock(writing);
+  writeWhole(stdout, whole);
+}
+
+void writeError(std::string_view bytes) {
+  writeWhole(stderr, bytes);
 }
 
 Result<InputByte> readInputByte(const StopSignal& stop) {

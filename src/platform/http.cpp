@@ -25,7 +25,9 @@ std::string lowerAscii(std::string_view text) {
 
 // Checks the parts of an absolute http(s) URL that decide where it is sent.
 Status checkUrl(std::string_view url) {
-  auto quoted = "\"" + std::string(url) + "\"";
+  // Built in steps: GCC 12 sees a false overlap (-Wrestrict) in "literal" + std::string.
+  std::string quoted(1, '"');
+  quoted.append(url).push_back('"');
   if (std::any_of(url.begin(), url.end(),
                   [](char c) { return static_cast<unsigned char>(c) <= 0x20 || c == 0x7f; })) {
     return Error(fill("invalid URL %s: blank or control character", quoted));

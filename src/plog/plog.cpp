@@ -7,6 +7,7 @@
 #include <string>
 
 #include "common/result.hpp"
+#include "platform/console.hpp"
 
 namespace varlo::plog {
 namespace {
@@ -33,8 +34,7 @@ void Println(std::string_view text) {
   line += text;
   if (line.back() != '\n') line += '\n';
   std::lock_guard lock(writing);
-  std::fwrite(line.data(), 1, line.size(), stderr);
-  std::fflush(stderr);
+  platform::writeError(line);
 }
 
 void fatalWithCode(std::string_view code) {

@@ -70,14 +70,23 @@ std::vector<std::string> namesIn(const fs::path& folder) {
 }
 
 // The simulators, the stand-in listing program of the kind, a home folder and a working folder,
-// all under one scratch folder; and every Varlo process that the test starts.
+// all under one scratch folder; and every Varlo process that the test starts. The Wine kinds share
+// one prefix, and so one data folder, which each test empties at its start and end.
 class EndToEnd : public ::testing::TestWithParam<Kind> {
  protected:
   void SetUp() override {
     program = programFor(kind());
-    if (program.empty()) GTEST_SKIP() << "this build has no program of this kind";
+    if (isWine(kind()) && std::getenv("VARLO_WINE_PROGRAM") && program.empty()) {
+      FAIL() << "VARLO_WINE_PROGRAM is set, but VARLO_WINE_HELPERS, VARLO_WINE_PREFIX or wine "
+                "is missing";
+    }
+    if (program.empty()) {
+      GTEST_SKIP() << "this build has no program of this kind"
+                   << (isWine(kind()) ? " (scripts/test-windows runs it under Wine)" : "");
+    }
     for (const auto& folder : {bin, work, home}) fs::create_directories(folder);
     root.write("authority.pem", staticData.authorityPem());
+    if (isWine(kind())) prepareWine();
     writeListingProgram();
     if (kind() == Kind::Linux) {
       ASSERT_EQ(listedClients(), 0) << "another LeagueClientUx process is running; tests of the "
@@ -90,6 +99,27 @@ class EndToEnd : public ::testing::TestWithParam<Kind> {
       EXPECT_EQ(run->out().find(kToken), std::string::npos) << "the token reached stdout";
       EXPECT_EQ(run->err().find(kToken), std::string::npos) << "the token reached stderr";
     }
+    if (isWine(kind())) {
+      runs.clear();
+      clientUnderWine.reset();
+      fs::remove_all(dataFolder());
+    }
+  }
+
+  // Under Wine: an empty data folder, the static-data simulator's authority trusted inside the
+  // prefix, and the stand-in of the kind beside the listing.
+  void prepareWine() {
+    wine = *wineSetup();
+    fs::remove_all(dataFolder());
+    ChildProcess trust({wine.launcher,
+                        {windowsPath(wine.helpers / "varlo_trust_authority.exe"),
+                         windowsPath(root.path() / "authority.pem")},
+                        wine.environment(),
+                        {}});
+    ASSERT_EQ(trust.wait(60s), 0) << trust.err();
+    const auto child = wine.helpers / "varlo_test_child.exe";
+    if (kind() == Kind::WineWmic) fs::copy_file(child, bin / "wmic.exe");
+    if (kind() == Kind::WineSnapshot) fs::copy_file(child, bin / "LeagueClientUx.exe");
   }
 
   Kind kind() const { return GetParam(); }
@@ -107,6 +137,7 @@ class EndToEnd : public ::testing::TestWithParam<Kind> {
   // prints the file "listing", which follows the client's comings and goings.
   void writeListingProgram() {
     const std::string print = "exec /bin/cat '" + (bin / "listing").string() + "'\n";
+    // Under Wine, wmic.exe is the test child, which prints the listing beside it.
     if (kind() == Kind::Windows) {
       root.writeScript("bin/wmic",
                        "[ $# -eq 5 ] && [ \"$*\" = \"PROCESS WHERE name='LeagueClientUx.exe' GET "
@@ -122,15 +153,26 @@ class EndToEnd : public ::testing::TestWithParam<Kind> {
     writeListing();
   }
 
+  // The options with which the game client starts its user-interface process.
+  std::vector<std::string> clientOptions() const {
+    return {"--riotclient-auth-token=rc8Hk2",
+            "--riotclient-app-port=50122",
+            "--no-rads",
+            "--disable-self-update",
+            "--region=EUW",
+            "--locale=en_GB",
+            "--remoting-auth-token=" + kToken,
+            "--respawn-command=LeagueClient",
+            "--app-port=" + (client ? std::to_string(client->port()) : ""),
+            "--app-name=LeagueClient"};
+  }
+
   // What the real listing commands print, with the client running or not.
   void writeListing() const {
     std::string listing;
-    const std::string options =
-        "--riotclient-auth-token=rc8Hk2 --riotclient-app-port=50122 --no-rads "
-        "--disable-self-update --region=EUW --locale=en_GB --remoting-auth-token=" +
-        kToken + " --respawn-command=LeagueClient --app-port=" +
-        (client ? std::to_string(client->port()) : "") + " --app-name=LeagueClient";
-    if (kind() == Kind::Windows) {
+    std::string options;
+    for (const auto& option : clientOptions()) options += (options.empty() ? "" : " ") + option;
+    if (kind() == Kind::Windows || kind() == Kind::WineWmic) {
       listing = client
                     ? "CommandLine  \r\r\n\"C:/Riot Games/League of Legends/LeagueClientUx.exe\" " +
                           options + "\r\r\n\r\r\n"
@@ -156,9 +198,23 @@ class EndToEnd : public ::testing::TestWithParam<Kind> {
     client->setPhase(phase);
     client->setChampion(champion);
     writeListing();
+    if (kind() == Kind::WineSnapshot) startClientUnderWine();
+  }
+
+  // A process named LeagueClientUx.exe under Wine with the client's options, for the snapshot to
+  // find; it tells that it runs by making the file "running" beside it.
+  void startClientUnderWine() {
+    fs::remove(bin / "running");
+    auto args = clientOptions();
+    args.insert(args.begin(), windowsPath(bin / "LeagueClientUx.exe"));
+    clientUnderWine = std::make_unique<ChildProcess>(
+        ChildProcess::Options{wine.launcher, args, wine.environment(), {}});
+    ASSERT_TRUE(eventually([&] { return fs::exists(bin / "running"); }, 60s))
+        << clientUnderWine->err();
   }
 
   void stopClient() {
+    clientUnderWine.reset();
     client.reset();
     writeListing();
   }
@@ -185,27 +241,48 @@ class EndToEnd : public ::testing::TestWithParam<Kind> {
     return bin.string() + ":/usr/bin:/bin";
   }
 
+  // The static-data service's address for `port`. Under Wine by name: Wine's WinHTTP does not
+  // match an address against the certificate's address entries, and refuses it.
+  std::string staticDataUrl(int port) const {
+    return "https://" + std::string(isWine(kind()) ? "localhost" : "127.0.0.1") + ":" +
+           std::to_string(port) + "/";
+  }
+
   ChildProcess& startVarlo(const Env& changes = {}) {
     Env env{{"HOME", home.string()},
             {"USERNAME", "player"},
             {"SSL_CERT_FILE", (root.path() / "authority.pem").string()},
-            {"VARLO_DATA_DRAGON_URL", staticData.baseUrl()},
+            {"VARLO_DATA_DRAGON_URL", staticDataUrl(staticData.port())},
             {"PATH", path()}};
     for (const char* proxy : {"http_proxy", "https_proxy", "HTTPS_PROXY", "all_proxy", "ALL_PROXY"})
       env[proxy] = std::nullopt;
+    std::vector<std::string> args;
+    fs::path started = program;
+    if (isWine(kind())) {
+      // Wine keeps the home folder that the prefix was made with: a program started with another
+      // one that has to start the prefix's services writes Wine's settings there.
+      env.erase("HOME");
+      for (const auto& [name, value] : wine.environment()) env[name] = value;
+      // Wine's own wmic comes after the stand-in, or alone for the snapshot kind.
+      if (kind() == Kind::WineWmic) env["WINEPATH"] = windowsPath(bin);
+      started = wine.launcher;
+      args = {windowsPath(program)};
+    }
     for (const auto& [name, value] : changes) env[name] = value;
-    runs.push_back(std::make_unique<ChildProcess>(ChildProcess::Options{program, {}, env, work}));
+    runs.push_back(std::make_unique<ChildProcess>(ChildProcess::Options{started, args, env, work}));
     return *runs.back();
   }
 
   // The data folder as Varlo writes it, and where it is for this test.
   std::string printedDataFolder() const {
     if (kind() == Kind::Windows) return "C:/Users/player/Documents/VarloData";
+    if (isWine(kind())) return "C:/Users/" + kWineUser + "/Documents/VarloData";
     return (home / "Documents/VarloData").string();
   }
   // On this host the windows kind's folder is relative, and each turn starts in the previous
   // turn's data folder, so the folder of a later turn lies inside the one before.
   fs::path dataFolder(int turn = 1) const {
+    if (isWine(kind())) return wine.documents() / "VarloData";
     if (kind() != Kind::Windows) return home / "Documents/VarloData";
     fs::path folder = work;
     for (int i = 0; i < turn; ++i) folder /= "C:/Users/player/Documents/VarloData";
@@ -223,7 +300,9 @@ class EndToEnd : public ::testing::TestWithParam<Kind> {
   const fs::path work = root.path() / "work";
   const fs::path home = root.path() / "home";
   fs::path program;
+  WineSetup wine;
   std::unique_ptr<GameClient> client;
+  std::unique_ptr<ChildProcess> clientUnderWine;
   std::vector<std::unique_ptr<ChildProcess>> runs;
 };
 
@@ -377,34 +456,44 @@ TEST_P(EndToEnd, StartUpFailuresEndTheProgramWithTheirCode) {
     std::string code;
     Env env;
   };
-  const std::vector<Case> cases = {
-      {"001", {{"PATH", (root.path() / "empty").string()}}},
-      {"101",
-       {{"VARLO_DATA_DRAGON_URL", "https://127.0.0.1:" + std::to_string(dead.port()) + "/"}}},
+  std::vector<Case> cases = {
+      {"101", {{"VARLO_DATA_DRAGON_URL", staticDataUrl(dead.port())}}},
       {"102", {}},
       {"103", {{"HOME", (blocker / "home").string()}}},
   };
+  // Under Wine the process snapshot stands behind wmic and always works: discovery cannot fail.
+  if (!isWine(kind())) cases.push_back({"001", {{"PATH", (root.path() / "empty").string()}}});
   for (const auto& c : cases) {
     SCOPED_TRACE("code " + c.code);
     if (c.code == "102") {
       staticData.setRawReply("/cdn/15.12.1/data/en_US/champion.json",
                              sim::RawReply{503, "<html>Service Unavailable</html>"});
     }
-    // The windows kind's data folder lies under its working directory.
-    if (c.code == "103") root.write("work/C:", "a regular file");
+    if (c.code == "103") {
+      // The windows kind's data folder lies under its working directory; under Wine a file
+      // stands in the data folder's place.
+      root.write("work/C:", "a regular file");
+      if (isWine(kind())) std::ofstream(dataFolder()) << "a regular file";
+    }
     auto& varlo = startVarlo(c.env);
     EXPECT_EQ(varlo.wait(30s), 1) << outputs(varlo);
     EXPECT_EQ(logTexts(varlo.err()), Texts{"Fatal error, closing program. Code: " + c.code});
     EXPECT_TRUE(varlo.err().ends_with("\n"));
-    EXPECT_EQ(varlo.out(), "");
+    // Under Wine the path is written before the data folder proves to be a file.
+    const auto printed = c.code == "103" && isWine(kind()) ? printedDataFolder() + "\n" : "";
+    EXPECT_EQ(varlo.out(), printed);
     staticData.setRawReply("/cdn/15.12.1/data/en_US/champion.json", std::nullopt);
     fs::remove(work / "C:");
+    if (isWine(kind())) fs::remove(dataFolder());
   }
   EXPECT_TRUE(client->requests().empty());
   EXPECT_EQ(namesIn(home), Texts{});
+  EXPECT_FALSE(fs::exists(dataFolder()));
 }
 
-INSTANTIATE_TEST_SUITE_P(Kinds, EndToEnd, ::testing::Values(Kind::Linux, Kind::Windows, Kind::Mac),
+INSTANTIATE_TEST_SUITE_P(Kinds, EndToEnd,
+                         ::testing::Values(Kind::Linux, Kind::Windows, Kind::Mac, Kind::WineWmic,
+                                           Kind::WineSnapshot),
                          [](const auto& info) { return kindName(info.param); });
 
 // The longer roads, through real discovery only.

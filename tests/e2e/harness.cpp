@@ -1,5 +1,9 @@
 #include "harness.hpp"
 
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstdlib>
 #include <nlohmann/json.hpp>
 #include <regex>
 #include <stdexcept>
@@ -15,8 +19,16 @@ std::string kindName(Kind kind) {
       return "windows";
     case Kind::Mac:
       return "mac";
+    case Kind::WineWmic:
+      return "wine_wmic";
+    case Kind::WineSnapshot:
+      return "wine_snapshot";
   }
   return "unknown";
+}
+
+bool isWine(Kind kind) {
+  return kind == Kind::WineWmic || kind == Kind::WineSnapshot;
 }
 
 std::filesystem::path programFor(Kind kind) {
@@ -27,8 +39,61 @@ std::filesystem::path programFor(Kind kind) {
       return VARLO_WINDOWS_KIND_PROGRAM;
     case Kind::Mac:
       return VARLO_MAC_KIND_PROGRAM;
+    case Kind::WineWmic:
+    case Kind::WineSnapshot: {
+      auto wine = wineSetup();
+      return wine ? wine->program : std::filesystem::path();
+    }
   }
   return {};
+}
+
+namespace {
+
+std::filesystem::path onPath(const std::string& program) {
+  const char* path = std::getenv("PATH");
+  std::string folders = path ? path : "";
+  std::size_t begin = 0;
+  while (begin <= folders.size()) {
+    auto end = std::min(folders.find(':', begin), folders.size());
+    std::filesystem::path candidate =
+        std::filesystem::path(folders.substr(begin, end - begin)) / program;
+    if (candidate.is_absolute() && ::access(candidate.c_str(), X_OK) == 0) return candidate;
+    begin = end + 1;
+  }
+  return {};
+}
+
+}  // namespace
+
+std::filesystem::path WineSetup::documents() const {
+  return prefix / "drive_c/users" / kWineUser / "Documents";
+}
+
+std::map<std::string, std::optional<std::string>> WineSetup::environment() const {
+  // Wine takes the Windows user name, USERNAME included, from USER.
+  return {{"WINEPREFIX", prefix.string()},
+          {"WINEDEBUG", "-all"},
+          {"WINEDLLOVERRIDES", "mscoree,mshtml="},
+          {"WINEPATH", std::nullopt},
+          {"USER", kWineUser},
+          {"USERNAME", kWineUser}};
+}
+
+std::optional<WineSetup> wineSetup() {
+  const char* program = std::getenv("VARLO_WINE_PROGRAM");
+  const char* helpers = std::getenv("VARLO_WINE_HELPERS");
+  const char* prefix = std::getenv("VARLO_WINE_PREFIX");
+  auto launcher = onPath("wine");
+  if (!program || !*program || !helpers || !*helpers || !prefix || !*prefix || launcher.empty()) {
+    return std::nullopt;
+  }
+  return WineSetup{launcher, std::filesystem::absolute(program), std::filesystem::absolute(helpers),
+                   std::filesystem::absolute(prefix)};
+}
+
+std::string windowsPath(const std::filesystem::path& path) {
+  return "Z:" + std::filesystem::absolute(path).string();
 }
 
 std::vector<std::string> GameClient::patches() const {

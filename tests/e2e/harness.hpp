@@ -19,11 +19,39 @@ namespace varlo::e2e {
 using namespace std::chrono_literals;
 
 // The OS kind a program was built for, and so how it finds the client and where it keeps data.
-enum class Kind { Linux, Windows, Mac };
+// The two Wine kinds are the cross-built varlo.exe run under Wine: one finds the client through
+// a stand-in wmic.exe, the other, where wmic fails (as Wine's own does), in the process snapshot.
+enum class Kind { Linux, Windows, Mac, WineWmic, WineSnapshot };
 
 std::string kindName(Kind kind);
+bool isWine(Kind kind);
 // The program built for `kind`; empty when this build has none.
 std::filesystem::path programFor(Kind kind);
+
+// The user name under which Wine runs the programs, and so the data folder's user.
+inline const std::string kWineUser = "player";
+
+// The cross-built Windows programs and the Wine prefix to run them in, as scripts/test-windows
+// hands them over: VARLO_WINE_PROGRAM (varlo.exe), VARLO_WINE_HELPERS (the folder that holds
+// varlo_test_child.exe and varlo_trust_authority.exe) and VARLO_WINE_PREFIX (a prefix made for
+// the user kWineUser, its server and services kept running: a program that had to start them
+// would hand its output pipes on to them, and the test would wait for their end).
+struct WineSetup {
+  std::filesystem::path launcher;  // the wine command
+  std::filesystem::path program;
+  std::filesystem::path helpers;
+  std::filesystem::path prefix;
+
+  // Where "C:/Users/<kWineUser>/Documents" lies on this side.
+  std::filesystem::path documents() const;
+  // The environment of every program run under Wine, without WINEPATH.
+  std::map<std::string, std::optional<std::string>> environment() const;
+};
+// Nothing when the variables are not all set or wine is not on PATH.
+std::optional<WineSetup> wineSetup();
+
+// A path of this side as Windows programs under Wine name it: drive Z: is the root folder.
+std::string windowsPath(const std::filesystem::path& path);
 
 // The game client as a test drives it: its state before and while Varlo talks to it, and what
 // Varlo asked of it.

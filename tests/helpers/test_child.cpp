@@ -7,8 +7,9 @@
 //   stdin         writes how many bytes standard input held
 // Copied under the name wmic, it stands in for the listing command: it writes the file "listing"
 // of its own folder and ends with the status in the file "status" there (0 when absent).
-// Copied under the name LeagueClientUx, it stands in for the game client: it waits a minute, or
-// until the test ends it.
+// Copied under the name LeagueClientUx, it stands in for the game client: it makes the file
+// "running" in its own folder, so that a test can tell when it has started, and waits a minute,
+// or until the test ends it.
 
 #include <chrono>
 #include <cstdio>
@@ -63,6 +64,7 @@ int run(const std::vector<std::string>& args) {
     return code;
   }
   if (name == "LeagueClientUx") {
+    std::ofstream(self.parent_path() / "running").put('\n');
     std::this_thread::sleep_for(std::chrono::minutes(1));
     return 0;
   }
