@@ -3,13 +3,12 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
-#include <fstream>
-#include <sstream>
 #include <string>
 #include <unordered_map>
 #include <vector>
 
 #include "datadragon/models/champions.hpp"
+#include "fixture.hpp"
 #include "json/json.hpp"
 
 namespace {
@@ -17,13 +16,6 @@ namespace {
 using varlo::datadragon::models::Champion;
 using varlo::datadragon::models::ChampionListUnformatted;
 using Clock = std::chrono::steady_clock;
-
-std::string readFile(const char* path) {
-  std::ifstream in(path, std::ios::binary);
-  std::ostringstream content;
-  content << in.rdbuf();
-  return content.str();
-}
 
 double millisecondsSince(Clock::time_point start) {
   return std::chrono::duration<double, std::milli>(Clock::now() - start).count();
@@ -43,13 +35,7 @@ struct Figures {
 
 int main() {
   using namespace varlo;
-  const std::string pretty = readFile(VARLO_FIXTURES_DIR "/champion-15.12.1-pt_BR.json");
-  auto value = json::parse(pretty, json::ReadMode::Strict);
-  if (!value) {
-    std::fprintf(stderr, "fixture does not read: %s\n", value.error().text().c_str());
-    return 1;
-  }
-  const std::string compact = *json::write(*value);
+  const std::string compact = bench::compactChampionList();
 
   // The champion table as GetChampionMapByKey reads it, in one pass.
   Figures total;

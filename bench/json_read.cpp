@@ -4,21 +4,13 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
-#include <fstream>
-#include <sstream>
 #include <string>
 #include <vector>
 
+#include "fixture.hpp"
 #include "json/json.hpp"
 
 namespace {
-
-std::string readFile(const char* path) {
-  std::ifstream in(path, std::ios::binary);
-  std::ostringstream content;
-  content << in.rdbuf();
-  return content.str();
-}
 
 struct Figures {
   double best, median;
@@ -43,13 +35,7 @@ Figures time(int rounds, Work work) {
 
 int main() {
   using namespace varlo;
-  const std::string pretty = readFile(VARLO_FIXTURES_DIR "/champion-15.12.1-pt_BR.json");
-  auto value = json::parse(pretty, json::ReadMode::Strict);
-  if (!value) {
-    std::fprintf(stderr, "fixture does not read: %s\n", value.error().text().c_str());
-    return 1;
-  }
-  const std::string compact = *json::write(*value);
+  const std::string compact = bench::compactChampionList();
 
   const Figures read = time(500, [&] { return json::parse(compact, json::ReadMode::Stream); });
   const Figures check = time(500, [&] { return json::validate(compact, json::ReadMode::Stream); });

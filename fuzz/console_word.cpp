@@ -5,7 +5,7 @@
 #include <string>
 #include <string_view>
 
-#include "json/utf8.hpp"
+#include "common/utf8.hpp"
 #include "ui/console.hpp"
 
 namespace {

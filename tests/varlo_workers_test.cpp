@@ -3,6 +3,7 @@
 #include <atomic>
 #include <chrono>
 #include <string>
+#include <thread>
 
 #include "support/workers.hpp"
 #include "varlo.hpp"
@@ -25,11 +26,17 @@ class WaitingConsole {
     if (at_ < text_.size()) {
       return InputByte{InputByte::Kind::Byte, static_cast<unsigned char>(text_[at_++])};
     }
-    if (endAfterText_) return InputByte{InputByte::Kind::End, 0};
+    if (endAfterText_) {
+      ended = true;
+      return InputByte{InputByte::Kind::End, 0};
+    }
     while (!stop.waitFor(10ms)) {
     }
     return InputByte{InputByte::Kind::Stopped, 0};
   }};
+
+  // Set once the end of input has been handed out; safe to read from any thread.
+  std::atomic<bool> ended = false;
 
  private:
   std::string text_;
@@ -76,8 +83,10 @@ TEST_F(TurnTest, EndedInputLeavesTheWatcherApplyingBindings) {
   bench.game.setChampion(103);
   WaitingConsole input("Ahri\n", true);
   std::atomic<int> passes = 0;
-  // After three more champion-select passes the client goes away and the watcher fails.
+  // Three champion-select passes after the input has ended, the client goes away and the watcher
+  // fails.
   EXPECT_TRUE(run(input, [&](std::chrono::seconds, const platform::StopSignal& quit) {
+    for (int i = 0; i < 5000 && !input.ended; ++i) std::this_thread::sleep_for(1ms);
     EXPECT_FALSE(quit.raised());
     if (++passes == 3) bench.game.setRawReply("/lol-gameflow/v1/session", sim::RawReply{200, ""});
   }));

@@ -4,7 +4,7 @@
 #include <cmath>
 
 #include "json/numbers.hpp"
-#include "json/utf8.hpp"
+#include "common/utf8.hpp"
 
 namespace varlo::json {
 

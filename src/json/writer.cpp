@@ -8,7 +8,7 @@
 #include <cstring>
 
 #include "json/parser.hpp"
-#include "json/utf8.hpp"
+#include "common/utf8.hpp"
 
 namespace varlo::json {
 

@@ -11,6 +11,10 @@ namespace varlo::platform {
 // output is often a pipe). Lines from different threads never mix. Failures are ignored.
 void printLine(std::string_view line);
 
+// Writes `bytes` to standard output as they are, line feeds untranslated, flushed at once.
+// Failures are ignored.
+void writeOutput(std::string_view bytes);
+
 // Writes `bytes` to standard error as they are, line feeds untranslated, flushed at once: the
 // logger's lines. The caller keeps lines from mixing. Failures are ignored.
 void writeError(std::string_view bytes);

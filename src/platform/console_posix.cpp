@@ -5,7 +5,6 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
-#include <mutex>
 #include <string>
 
 #include "platform/console.hpp"
@@ -44,12 +43,8 @@ const WakePipe& wakePipe() {
 
 }  // namespace
 
-void printLine(std::string_view line) {
-  static std::mutex writing;
-  std::string whole(line);
-  whole += '\n';
-  std::lock_guard lock(writing);
-  std::fwrite(whole.data(), 1, whole.size(), stdout);
+void writeOutput(std::string_view bytes) {
+  std::fwrite(bytes.data(), 1, bytes.size(), stdout);
   std::fflush(stdout);
 }
 

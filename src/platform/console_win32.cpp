@@ -154,12 +154,8 @@ void writeWhole(std::FILE* stream, std::string_view whole) {
 
 }  // namespace
 
-void printLine(std::string_view line) {
-  static std::mutex writing;
-  std::string whole(line);
-  whole += '\n';
-  std::lock_guard lock(writing);
-  writeWhole(stdout, whole);
+void writeOutput(std::string_view bytes) {
+  writeWhole(stdout, bytes);
 }
 
 void writeError(std::string_view bytes) {

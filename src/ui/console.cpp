@@ -1,29 +1,13 @@
 #include "ui/console.hpp"
 
+#include "common/utf8.hpp"
+
 namespace varlo::ui {
 namespace {
 
 const platform::StopSignal& neverRaised() {
   static const platform::StopSignal signal;
   return signal;
-}
-
-void appendUtf8(std::string& out, char32_t c) {
-  if (c < 0x80) {
-    out += static_cast<char>(c);
-  } else if (c < 0x800) {
-    out += static_cast<char>(0xC0 | (c >> 6));
-    out += static_cast<char>(0x80 | (c & 0x3F));
-  } else if (c < 0x10000) {
-    out += static_cast<char>(0xE0 | (c >> 12));
-    out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-    out += static_cast<char>(0x80 | (c & 0x3F));
-  } else {
-    out += static_cast<char>(0xF0 | (c >> 18));
-    out += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
-    out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-    out += static_cast<char>(0x80 | (c & 0x3F));
-  }
 }
 
 }  // namespace
@@ -109,7 +93,7 @@ Result<ConsoleWord> Console::ReadWord(const platform::StopSignal& stop) {
 
   std::string word;
   while (c != kEnd && !isBlank(c)) {
-    appendUtf8(word, c);
+    utf8::append(c, word);
     auto got = nextChar(neverRaised());
     if (!got) return got.error();
     c = *got;

@@ -5,12 +5,12 @@
 //
 // Serves the files under DIR over HTTPS on 127.0.0.1 until SIGINT or SIGTERM. --ca-out writes the
 // test authority's certificate, for clients to trust through SSL_CERT_FILE.
-#include <signal.h>
-
+#include <functional>
 #include <iostream>
-#include <map>
+#include <stdexcept>
 #include <string>
 
+#include "program.hpp"
 #include "static_data_simulator.hpp"
 
 namespace {
@@ -19,28 +19,8 @@ const char* const kUsage =
     "usage: ddsim --root=DIR [--port=PORT] [--ca-out=FILE] [--self-signed] [--status=CODE]\n"
     "             [--body=TEXT] [--info-file=PATH]\n";
 
-std::map<std::string, std::string> parseOptions(int argc, char** argv) {
-  std::map<std::string, std::string> options;
-  for (int i = 1; i < argc; ++i) {
-    std::string arg = argv[i];
-    if (!arg.starts_with("--")) throw std::invalid_argument("unexpected argument " + arg);
-    auto equals = arg.find('=');
-    options[arg.substr(2, equals == std::string::npos ? std::string::npos : equals - 2)] =
-        equals == std::string::npos ? "" : arg.substr(equals + 1);
-  }
-  return options;
-}
-
-int run(int argc, char** argv) {
-  auto options = parseOptions(argc, argv);
+void serve(varlo::sim::Options options, const std::function<void()>& waitForStop) {
   if (!options.contains("root")) throw std::invalid_argument("no --root given");
-
-  sigset_t stopSignals;
-  sigemptyset(&stopSignals);
-  sigaddset(&stopSignals, SIGINT);
-  sigaddset(&stopSignals, SIGTERM);
-  pthread_sigmask(SIG_BLOCK, &stopSignals, nullptr);
-
   varlo::sim::StaticDataSimulator::Options settings;
   settings.root = options["root"];
   settings.port = options.contains("port") ? std::stoi(options["port"]) : 0;
@@ -57,18 +37,14 @@ int run(int argc, char** argv) {
     varlo::sim::writeFileAtomically(options["info-file"],
                                     "port=" + std::to_string(simulator.port()) + "\n");
   }
-  int received = 0;
-  sigwait(&stopSignals, &received);
-  return 0;
+  waitForStop();
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
-  try {
-    return run(argc, argv);
-  } catch (const std::exception& error) {
-    std::cerr << "ddsim: " << error.what() << "\n" << kUsage;
-    return 2;
-  }
+  return varlo::sim::runUntilStopped("ddsim", kUsage,
+                                     [&](const std::function<void()>& waitForStop) {
+                                       serve(varlo::sim::parseOptions(argc, argv), waitForStop);
+                                     });
 }

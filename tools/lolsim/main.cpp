@@ -14,6 +14,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
+#include <functional>
 #include <iostream>
 #include <map>
 #include <sstream>
@@ -22,27 +23,15 @@
 
 #include "control_server.hpp"
 #include "game_client_simulator.hpp"
+#include "program.hpp"
 
 namespace {
 
-using Options = std::map<std::string, std::string>;
+using varlo::sim::Options;
 
 const char* const kUsage =
     "usage: LeagueClientUx --remoting-auth-token=TOKEN [--app-port=PORT] [--control-port=PORT]\n"
     "                      [--script=demo|FILE] [--info-file=PATH]\n";
-
-Options parseOptions(int argc, char** argv) {
-  Options options;
-  for (int i = 1; i < argc; ++i) {
-    std::string arg = argv[i];
-    auto equals = arg.find('=');
-    if (!arg.starts_with("--") || equals == std::string::npos) {
-      throw std::invalid_argument("unexpected argument " + arg);
-    }
-    options[arg.substr(2, equals - 2)] = arg.substr(equals + 1);
-  }
-  return options;
-}
 
 int portOption(const Options& options, const std::string& name) {
   auto found = options.find(name);
@@ -90,18 +79,11 @@ std::vector<varlo::sim::ScriptStep> loadScript(const std::string& name) {
   return varlo::sim::parseScript(text.str());
 }
 
-int run(int argc, char** argv) {
-  Options options = parseOptions(argc, argv);
+void serve(int argc, char** argv, const std::function<void()>& waitForStop) {
+  Options options = varlo::sim::parseOptions(argc, argv);
   if (!options.contains("remoting-auth-token")) throw std::invalid_argument("no token given");
   int appPort = portOption(options, "app-port");
   if (appPort == 0) restartWithPort(argc, argv, freePort());
-
-  // Signals are taken by sigwait below; every thread started from here on keeps them blocked.
-  sigset_t stopSignals;
-  sigemptyset(&stopSignals);
-  sigaddset(&stopSignals, SIGINT);
-  sigaddset(&stopSignals, SIGTERM);
-  pthread_sigmask(SIG_BLOCK, &stopSignals, nullptr);
 
   varlo::sim::GameClientSimulator simulator(options["remoting-auth-token"], appPort);
   varlo::sim::ControlServer control(simulator, portOption(options, "control-port"));
@@ -114,18 +96,13 @@ int run(int argc, char** argv) {
                                     "app-port=" + std::to_string(simulator.port()) +
                                         "\ncontrol-port=" + std::to_string(control.port()) + "\n");
   }
-  int received = 0;
-  sigwait(&stopSignals, &received);
-  return 0;
+  waitForStop();
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
-  try {
-    return run(argc, argv);
-  } catch (const std::exception& error) {
-    std::cerr << "LeagueClientUx: " << error.what() << "\n" << kUsage;
-    return 2;
-  }
+  return varlo::sim::runUntilStopped(
+      "LeagueClientUx", kUsage,
+      [&](const std::function<void()>& waitForStop) { serve(argc, argv, waitForStop); });
 }

@@ -1,9 +1,9 @@
-#include "json/utf8.hpp"
+#include "common/utf8.hpp"
 
 #include <cstdint>
 #include <cstring>
 
-namespace varlo::json::utf8 {
+namespace varlo::utf8 {
 
 namespace {
 
@@ -40,6 +40,14 @@ std::size_t validLength(const char* p, const char* end) {
                : 0;
   }
   return 0;
+}
+
+char32_t decodeValid(const char* p, std::size_t length) {
+  static constexpr unsigned char kLeadBits[] = {0, 0x7F, 0x1F, 0x0F, 0x07};
+  char32_t code = static_cast<unsigned char>(p[0]) & kLeadBits[length];
+  for (std::size_t i = 1; i < length; ++i)
+    code = (code << 6) | (static_cast<unsigned char>(p[i]) & 0x3F);
+  return code;
 }
 
 void append(char32_t code, std::string& out) {
@@ -81,4 +89,4 @@ void assignRepaired(std::string_view s, std::string& out) {
   out.append(uncopied, end);
 }
 
-}  // namespace varlo::json::utf8
+}  // namespace varlo::utf8

@@ -4,7 +4,7 @@
 #include <string>
 #include <string_view>
 
-namespace varlo::json::utf8 {
+namespace varlo::utf8 {
 
 inline constexpr char32_t kReplacement = 0xFFFD;
 
@@ -12,10 +12,13 @@ inline constexpr char32_t kReplacement = 0xFFFD;
 // (overlong forms, surrogates and values above U+10FFFF included).
 std::size_t validLength(const char* p, const char* end);
 
+// The code point of the valid sequence of `length` bytes at `p` (see validLength).
+char32_t decodeValid(const char* p, std::size_t length);
+
 void append(char32_t code, std::string& out);
 
 // Makes `out` a copy of `s` with U+FFFD in place of each byte that starts no valid sequence,
 // which is what writing a text and reading it back gives.
 void assignRepaired(std::string_view s, std::string& out);
 
-}  // namespace varlo::json::utf8
+}  // namespace varlo::utf8
