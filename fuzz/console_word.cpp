@@ -21,7 +21,7 @@ bool isWellFormedWord(const std::string& word) {
   const char* p = word.data();
   const char* end = p + word.size();
   while (p < end) {
-    const std::size_t length = varlo::json::utf8::validLength(p, end);
+    const std::size_t length = varlo::utf8::validLength(p, end);
     if (length == 0) return false;
     std::string one(p, length);
     char32_t c = static_cast<unsigned char>(one[0]) & (length == 1 ? 0x7F : 0xFF >> (length + 1));
