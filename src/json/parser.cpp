@@ -7,8 +7,9 @@
 #include <iterator>
 #include <vector>
 
-#include "json/numbers.hpp"
+#include "common/scan.hpp"
 #include "common/utf8.hpp"
+#include "json/numbers.hpp"
 
 namespace varlo::json {
 
@@ -38,30 +39,14 @@ constexpr auto kDecodeStops = stopTable(true);
 // Moves past the bytes that are no stop in `stops`, eight at a time.
 inline const char* skipPlain(const char* p, const char* end, const std::array<bool, 256>& stops,
                              bool stopOnHighBytes) {
-  constexpr std::uint64_t kOnes = 0x0101010101010101;
-  constexpr std::uint64_t kHighs = 0x8080808080808080;
-  while (end - p >= 8) {
-    std::uint64_t x;
-    std::memcpy(&x, p, 8);
-    const std::uint64_t quote = x ^ (kOnes * '"');
-    const std::uint64_t backslash = x ^ (kOnes * '\\');
-    // A high bit marks a byte that may be a quote, a backslash or below 0x20 (or, with
-    // stopOnHighBytes, at least 0x80). The lowest marked byte always is one.
+  using scan::kOnes, scan::zeroBytes;
+  // A byte that may be a quote, a backslash or below 0x20 (or, with stopOnHighBytes, at least
+  // 0x80) is marked.
+  return scan::skipUnmarked(p, end, stops, [stopOnHighBytes](std::uint64_t x) {
     std::uint64_t marks =
-        ((quote - kOnes) & ~quote) | ((backslash - kOnes) & ~backslash) | ((x - kOnes * 0x20) & ~x);
-    if (stopOnHighBytes) marks |= x;
-    marks &= kHighs;
-    if (marks) {
-      if constexpr (std::endian::native == std::endian::little) {
-        return p + std::countr_zero(marks) / 8;
-      } else {
-        break;
-      }
-    }
-    p += 8;
-  }
-  while (p < end && !stops[static_cast<unsigned char>(*p)]) ++p;
-  return p;
+        zeroBytes(x ^ (kOnes * '"')) | zeroBytes(x ^ (kOnes * '\\')) | ((x - kOnes * 0x20) & ~x);
+    return stopOnHighBytes ? marks | x : marks;
+  });
 }
 
 std::string describe(char c) {

@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <cmath>
 
-#include "json/numbers.hpp"
 #include "common/utf8.hpp"
+#include "json/numbers.hpp"
 
 namespace varlo::json {
 

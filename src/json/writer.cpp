@@ -7,8 +7,9 @@
 #include <cstdint>
 #include <cstring>
 
-#include "json/parser.hpp"
+#include "common/scan.hpp"
 #include "common/utf8.hpp"
+#include "json/parser.hpp"
 
 namespace varlo::json {
 
@@ -27,28 +28,13 @@ constexpr std::array<bool, 256> kSpecial = [] {
 
 // Moves past the bytes that the string rule copies as they stand, eight at a time.
 inline const char* skipPlain(const char* p, const char* end) {
-  constexpr std::uint64_t kOnes = 0x0101010101010101;
-  constexpr std::uint64_t kHighs = 0x8080808080808080;
-  auto zeroBytes = [](std::uint64_t v) { return (v - kOnes) & ~v; };
-  while (end - p >= 8) {
-    std::uint64_t x;
-    std::memcpy(&x, p, 8);
-    // A high bit marks a byte that may need escaping; the lowest marked byte always does.
-    const std::uint64_t marks = (zeroBytes(x ^ (kOnes * '"')) | zeroBytes(x ^ (kOnes * '\\')) |
-                                 zeroBytes(x ^ (kOnes * '<')) | zeroBytes(x ^ (kOnes * '>')) |
-                                 zeroBytes(x ^ (kOnes * '&')) | ((x - kOnes * 0x20) & ~x) | x) &
-                                kHighs;
-    if (marks) {
-      if constexpr (std::endian::native == std::endian::little) {
-        return p + std::countr_zero(marks) / 8;
-      } else {
-        break;
-      }
-    }
-    p += 8;
-  }
-  while (p < end && !kSpecial[static_cast<unsigned char>(*p)]) ++p;
-  return p;
+  using scan::kOnes, scan::zeroBytes;
+  // A byte that may need escaping is marked.
+  return scan::skipUnmarked(p, end, kSpecial, [](std::uint64_t x) {
+    return zeroBytes(x ^ (kOnes * '"')) | zeroBytes(x ^ (kOnes * '\\')) |
+           zeroBytes(x ^ (kOnes * '<')) | zeroBytes(x ^ (kOnes * '>')) |
+           zeroBytes(x ^ (kOnes * '&')) | ((x - kOnes * 0x20) & ~x) | x;
+  });
 }
 
 void appendU00(std::string& out, unsigned char c) {

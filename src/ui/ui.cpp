@@ -5,8 +5,7 @@
 
 namespace varlo::ui {
 
-UI::UI(const lolclient::LoLClient& lolClient, settingsdb::SettingsDB& settingsDB,
-       Console& console)
+UI::UI(const lolclient::LoLClient& lolClient, settingsdb::SettingsDB& settingsDB, Console& console)
     : lolClient(lolClient), settingsDB(settingsDB), console(console) {}
 
 Status UI::Loop(const platform::StopSignal& quit) {

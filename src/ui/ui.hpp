@@ -12,8 +12,7 @@ namespace varlo::ui {
 // current bindings are saved.
 class UI {
  public:
-  UI(const lolclient::LoLClient& lolClient, settingsdb::SettingsDB& settingsDB,
-     Console& console);
+  UI(const lolclient::LoLClient& lolClient, settingsdb::SettingsDB& settingsDB, Console& console);
 
   // Runs until the stop signal is raised (no error) or the first failure, which it gives.
   Status Loop(const platform::StopSignal& quit);
