@@ -29,3 +29,7 @@ fuzz_packages=(clang-14 libclang-rt-14-dev)
 
 # What cross-building the Windows program and running its tests under Wine needs.
 windows_packages=(g++-mingw-w64-x86-64-posix wine wine64 openssl)
+
+# What making the Windows release zip needs (scripts/release): the cross-compiler, CMake with CPack,
+# and googletest's sources, which the Windows build's test programs are configured from.
+release_packages=(ca-certificates cmake make googletest g++-mingw-w64-x86-64-posix)
