@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -101,28 +102,59 @@ TEST_F(ExecutableResources, TheVersionResourceNamesTheProductAndTheProjectsVersi
   EXPECT_EQ(description.find_first_of("\r\n"), std::string::npos) << description;
 }
 
+// The manifest is read as the loader reads it when the program starts: into an activation context,
+// which fails on a manifest that is not well formed and holds only the settings it recognised.
 TEST_F(ExecutableResources, TheManifestAsksForTheInvokersRightsUtf8AndLongPathsOnWindows10And11) {
-  HMODULE image = ::LoadLibraryExW(program.c_str(), nullptr,
-                                   LOAD_LIBRARY_AS_DATAFILE | LOAD_LIBRARY_AS_IMAGE_RESOURCE);
-  ASSERT_NE(image, nullptr) << "error " << ::GetLastError();
-  // The loader reads a program's manifest from resource 1 of type RT_MANIFEST.
-  HRSRC found = ::FindResourceW(image, CREATEPROCESS_MANIFEST_RESOURCE_ID, RT_MANIFEST);
-  std::string manifest;
-  if (found) {
-    const char* bytes = static_cast<const char*>(::LockResource(::LoadResource(image, found)));
-    if (bytes) manifest.assign(bytes, ::SizeofResource(image, found));
-  }
-  ::FreeLibrary(image);
-  ASSERT_FALSE(manifest.empty()) << "no manifest resource in " << program;
+  ACTCTXW request{};
+  request.cbSize = sizeof request;
+  request.dwFlags = ACTCTX_FLAG_RESOURCE_NAME_VALID;
+  request.lpSource = program.c_str();
+  request.lpResourceName = CREATEPROCESS_MANIFEST_RESOURCE_ID;
+  HANDLE context = ::CreateActCtxW(&request);
+  ASSERT_NE(context, INVALID_HANDLE_VALUE) << "no usable manifest, error " << ::GetLastError();
+  struct Release {
+    HANDLE context;
+    ~Release() { ::ReleaseActCtx(context); }
+  } release{context};
 
-  const char* settings[] = {
-      R"(level="asInvoker")",
-      R"(<supportedOS Id="{8e0f7a12-bfb3-4fe8-b9a5-48fd50a15a9a}"/>)",
-      ">UTF-8</activeCodePage>",
-      ">true</longPathAware>",
+  ACTIVATION_CONTEXT_RUN_LEVEL_INFORMATION runLevel{};
+  SIZE_T size = 0;
+  ASSERT_TRUE(::QueryActCtxW(0, context, nullptr, RunlevelInformationInActivationContext, &runLevel,
+                             sizeof runLevel, &size));
+  EXPECT_EQ(runLevel.RunLevel, ACTCTX_RUN_LEVEL_AS_INVOKER);
+  EXPECT_EQ(runLevel.UiAccess, 0u);
+
+  // Later Windows versions made each element longer, so the identifier is looked for rather than
+  // read at a fixed place.
+  alignas(8) unsigned char compatibility[256] = {};
+  ASSERT_TRUE(::QueryActCtxW(0, context, nullptr, CompatibilityInformationInActivationContext,
+                             compatibility, sizeof compatibility, &size));
+  const GUID windows10And11 = {
+      0x8e0f7a12, 0xbfb3, 0x4fe8, {0xb9, 0xa5, 0x48, 0xfd, 0x50, 0xa1, 0x5a, 0x9a}};
+  EXPECT_EQ(reinterpret_cast<const ACTIVATION_CONTEXT_COMPATIBILITY_INFORMATION*>(compatibility)
+                ->ElementCount,
+            1u);
+  bool listed = false;
+  for (SIZE_T at = sizeof(DWORD); at + sizeof(GUID) <= size; at += sizeof(DWORD)) {
+    listed = listed || std::memcmp(compatibility + at, &windows10And11, sizeof(GUID)) == 0;
+  }
+  EXPECT_TRUE(listed) << "Windows 10 and 11 are not among the supported systems";
+
+  const struct {
+    const wchar_t* space;
+    const wchar_t* name;
+    std::string expected;
+  } settings[] = {
+      {L"http://schemas.microsoft.com/SMI/2019/WindowsSettings", L"activeCodePage", "UTF-8"},
+      {L"http://schemas.microsoft.com/SMI/2016/WindowsSettings", L"longPathAware", "true"},
   };
-  for (const char* setting : settings) {
-    EXPECT_NE(manifest.find(setting), std::string::npos) << setting << " not in\n" << manifest;
+  for (const auto& setting : settings) {
+    wchar_t value[64] = {};
+    SIZE_T written = 0;
+    EXPECT_TRUE(
+        ::QueryActCtxSettingsW(0, context, setting.space, setting.name, value, 64, &written))
+        << platform::narrow(setting.name) << ", error " << ::GetLastError();
+    EXPECT_EQ(platform::narrow(value), setting.expected) << platform::narrow(setting.name);
   }
 }
 
