@@ -163,8 +163,25 @@ bool runWorkers(background::Background& watcher, ui::UI& console, const ui::Cons
   return watcherFailed;
 }
 
+const datadragon::ChampionMap& championMapForTurn(datadragon::StaticData& staticData,
+                                                  const datadragon::DataDragonClient& dataDragon) {
+  auto failure = staticData.Refresh(dataDragon);
+  if (!failure) return staticData.Table();
+  const auto& cause = failure->error.text();
+  if (!staticData.HasTable()) {
+    if (failure->step == datadragon::StaticData::Step::version)
+      plog::FatalfWithCode("101", "unable to get the newest version: %s", cause);
+    plog::FatalfWithCode("102", "unable to get the champion table: %s", cause);
+  }
+  plog::ErrorfWithBackup(fill("Static data unavailable; keeping the champion list of version %s\n",
+                              staticData.TableVersion()),
+                         "static data not refreshed: %s", cause);
+  return staticData.Table();
+}
+
 void run() {
   const opsys::OpSys opSys = opsys::Current();
+  datadragon::StaticData staticData;  // outlives the turns, which borrow its table
   for (;;) {
     auto client = waitForPortAndToken(opSys);
     if (!client)
@@ -173,15 +190,7 @@ void run() {
     auto lolClient =
         lolclient::NewLoLClient(client->authToken, "https://127.0.0.1:%s/", client->port);
 
-    auto dataDragon = datadragon::NewDataDragonClient();
-    auto version = dataDragon.GetMostRecentVersion();
-    if (!version)
-      plog::FatalfWithCode("101", "unable to get the newest version: %s", version.error().text());
-    auto championMap = dataDragon.GetChampionMapByKey(*version);
-    if (!championMap) {
-      plog::FatalfWithCode("102", "unable to get the champion table: %s",
-                           championMap.error().text());
-    }
+    const auto& championMap = championMapForTurn(staticData, datadragon::NewDataDragonClient());
 
     auto settingsDB = settingsdb::NewSettingsDB(opSys);
     if (!settingsDB) {
@@ -189,7 +198,7 @@ void run() {
                            settingsDB.error().text());
     }
 
-    auto watcher = background::NewBackground(*lolClient, *championMap, **settingsDB);
+    auto watcher = background::NewBackground(*lolClient, championMap, **settingsDB);
     auto console = ui::NewUI(*lolClient, **settingsDB);
     // A client whose process is listed but whose API does not answer is retried calmly.
     if (runWorkers(watcher, console, ui::Console::Standard()))

@@ -5,6 +5,7 @@
 
 #include "background/background.hpp"
 #include "common/result.hpp"
+#include "datadragon/static_data.hpp"
 #include "opsys/opsys.hpp"
 #include "platform/signals.hpp"
 #include "ui/console.hpp"
@@ -58,6 +59,12 @@ extern bool clientErrorDisplayed;
 // leaves the watcher running, since nothing more can be typed. Gives true when the watcher
 // ended with a failure.
 bool runWorkers(background::Background& watcher, ui::UI& console, const ui::Console& input);
+
+// The turn's champion table: the one `staticData` keeps, refreshed through `dataDragon`. While
+// nothing is kept (the first turn), a failure ends the program with code 101 (the newest version)
+// or 102 (the champion list); later, it is logged and the turn goes on with the kept table.
+const datadragon::ChampionMap& championMapForTurn(datadragon::StaticData& staticData,
+                                                  const datadragon::DataDragonClient& dataDragon);
 
 // The program entry: the session cycle, turn after turn, until a fatal exit.
 [[noreturn]] void run();

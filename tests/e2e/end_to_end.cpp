@@ -424,19 +424,37 @@ TEST_P(EndToEnd, ABadConsoleLineEndsTheTurnAndANewTurnFollows) {
   ASSERT_TRUE(varlo.waitForOut(kBanner, 30s)) << outputs(varlo);
   const auto turns = [&] { return countOf(varlo.out(), kBanner); };
 
-  // A second word: the rest of the line is dropped, and the next turn reads the next line.
+  // A second word: the rest of the line is dropped, and the next turn reads the next line. That
+  // turn finds the static-data service failing, and goes on with the first turn's champions.
+  staticData.setRawReply("/api/versions.json", sim::RawReply{503, "<html>busy</html>"});
   varlo.writeInput("Ahri Annie more\n");
   ASSERT_TRUE(eventually([&] { return turns() == 2; })) << outputs(varlo);
   varlo.writeInput("Annie\n");
   ASSERT_TRUE(varlo.waitForOut(kSaved, 30s)) << outputs(varlo);
-  // An empty line, then a line of blanks only.
+  // An empty line, then a line of blanks only. The first of these turns finds a new version,
+  // whose champion list it reads; the second finds the same version and reads no list.
+  fs::create_directories(root.path() / "static/cdn/15.13.1/data/en_US");
+  root.write("static/cdn/15.13.1/data/en_US/champion.json",
+             readFile(VARLO_FIXTURES_DIR "/champion-15.12.1-pt_BR.json"));
+  staticData.setRawReply("/api/versions.json", sim::RawReply{200, R"(["15.13.1","15.12.1"])"});
   varlo.writeInput("\n");
   ASSERT_TRUE(eventually([&] { return turns() == 3; })) << outputs(varlo);
   varlo.writeInput(" \t\xC2\xA0\r\n");
   ASSERT_TRUE(eventually([&] { return turns() == 4; })) << outputs(varlo);
 
   EXPECT_EQ(varlo.out(), turnStart() + turnStart() + kSaved + turnStart() + turnStart());
-  EXPECT_EQ(logTexts(varlo.err()), Texts(3, "Error with user interface"));
+  EXPECT_EQ(logTexts(varlo.err()),
+            (Texts{"Error with user interface",
+                   "Static data unavailable; keeping the champion list of version 15.12.1",
+                   "Error with user interface", "Error with user interface"}));
+  const auto asked = [&](const std::string& path) {
+    const auto requests = staticData.requests();
+    return std::count_if(requests.begin(), requests.end(),
+                         [&](const auto& request) { return request.path == path; });
+  };
+  EXPECT_EQ(asked("/api/versions.json"), 4);
+  EXPECT_EQ(asked("/cdn/15.12.1/data/en_US/champion.json"), 1);
+  EXPECT_EQ(asked("/cdn/15.13.1/data/en_US/champion.json"), 1);
   EXPECT_EQ(readFile(dataFolder(2) / "annie.json"), kDefaultFile);
   Texts stored;  // nothing for the bad lines
   for (int turn = 1; turn <= (kind() == Kind::Windows ? 4 : 1); ++turn) {

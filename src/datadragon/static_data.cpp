@@ -1,0 +1,16 @@
+#include "datadragon/static_data.hpp"
+
+namespace varlo::datadragon {
+
+std::optional<StaticData::Failure> StaticData::Refresh(const DataDragonClient& dataDragon) {
+  auto version = dataDragon.GetMostRecentVersion();
+  if (!version) return Failure{Step::version, version.error()};
+  if (HasTable() && *version == version_) return std::nullopt;
+  auto table = dataDragon.GetChampionMapByKey(*version);
+  if (!table) return Failure{Step::championList, table.error()};
+  table_ = std::make_unique<const ChampionMap>(std::move(*table));
+  version_ = std::move(*version);
+  return std::nullopt;
+}
+
+}  // namespace varlo::datadragon
