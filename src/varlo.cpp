@@ -165,6 +165,9 @@ bool runWorkers(background::Background& watcher, ui::UI& console, const ui::Cons
 
 void run() {
   const opsys::OpSys opSys = opsys::Current();
+  // Built before the first turn changes the working directory, so that a relative home folder
+  // gives the same data folder in every turn.
+  const auto dataFolder = settingsdb::DataFolderPath(opSys);
   for (;;) {
     auto client = waitForPortAndToken(opSys);
     if (!client)
@@ -183,7 +186,7 @@ void run() {
                            championMap.error().text());
     }
 
-    auto settingsDB = settingsdb::NewSettingsDB(opSys);
+    auto settingsDB = settingsdb::NewSettingsDB(opSys, dataFolder);
     if (!settingsDB) {
       plog::FatalfWithCode("103", "unable to open the settings store: %s",
                            settingsDB.error().text());

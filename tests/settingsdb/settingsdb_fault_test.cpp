@@ -130,6 +130,30 @@ TEST_F(StoreFaultTest, ReadOnlyDataFolderFailsTheSaveAndKeepsTheOldFile) {
   expectOldFileKept();
 }
 
+// A data folder that this user may write but not list: the new file can be put in place, but the
+// folder cannot be opened to flush it afterwards. The file is saved, and the save says so.
+TEST_F(StoreFaultTest, AFolderThatCannotBeFlushedAfterTheRenameStillSaves) {
+  constexpr uid_t kNobody = 65534;
+  const bool root = ::geteuid() == 0;
+  if (root) {
+    fs::permissions(scratch.path(),
+                    fs::perms::owner_all | fs::perms::group_exec | fs::perms::others_exec);
+    ASSERT_EQ(::chown(dataFolder.c_str(), kNobody, kNobody), 0);
+    ASSERT_EQ(::chown((dataFolder / "ahri.json").c_str(), kNobody, kNobody), 0);
+  }
+  fs::permissions(dataFolder, fs::perms::owner_write | fs::perms::owner_exec);
+
+  auto outcome = saveInChild(
+      [root] {
+        if (root && (::setgid(kNobody) != 0 || ::setuid(kNobody) != 0)) ::_exit(2);
+      },
+      [&] { return db->PutKeyBindings("Ahri", record(kLongForm)); });
+  fs::permissions(dataFolder, fs::perms::owner_all);
+  EXPECT_EQ(outcome, "saved");
+  EXPECT_EQ(testing::readFile(dataFolder / "ahri.json"), kLongForm);
+  EXPECT_EQ(namesIn(dataFolder), std::vector<std::string>{"ahri.json"});
+}
+
 // Ten thousand operations on one file from two threads, each saving once in five and reading
 // otherwise (every save is flushed to disk, which bounds how many a quick test can make): every
 // read gives one of the two records whole.
