@@ -182,6 +182,9 @@ const datadragon::ChampionMap& championMapForTurn(datadragon::StaticData& static
 void run() {
   const opsys::OpSys opSys = opsys::Current();
   datadragon::StaticData staticData;  // outlives the turns, which borrow its table
+  // Built before the first turn changes the working directory, so that a relative home folder
+  // gives the same data folder in every turn.
+  const auto dataFolder = settingsdb::DataFolderPath(opSys);
   for (;;) {
     auto client = waitForPortAndToken(opSys);
     if (!client)
@@ -192,7 +195,7 @@ void run() {
 
     const auto& championMap = championMapForTurn(staticData, datadragon::NewDataDragonClient());
 
-    auto settingsDB = settingsdb::NewSettingsDB(opSys);
+    auto settingsDB = settingsdb::NewSettingsDB(opSys, dataFolder);
     if (!settingsDB) {
       plog::FatalfWithCode("103", "unable to open the settings store: %s",
                            settingsDB.error().text());

@@ -31,6 +31,7 @@ Status Background::Loop(const platform::StopSignal& quit) {
       if (auto step = ChampSelect(); !step) return step;
       wait(1s, quit);
     } else {
+      loggedThisChampSelect.clear();
       wait(10s, quit);
     }
   }
@@ -41,18 +42,10 @@ Status Background::ChampSelect() {
   if (!champion) return champion.error();
   if (*champion == 0) return {};
 
-  std::optional<keybindings::KeyBindings> bindings;
-  // A number missing from the table has no name to look up: its default bindings apply.
-  if (auto found = championMap.find(std::to_string(*champion)); found != championMap.end()) {
-    auto own = settingsDB.GetKeyBindings(found->second.Name);
-    if (!own) return own.error();
-    bindings = std::move(*own);
-  }
-  if (!bindings) {
-    auto defaults = settingsDB.GetDefaultKeyBindings();
-    if (!defaults) return defaults.error();
-    bindings = std::move(*defaults);
-  }
+  auto saved = savedBindings(*champion);
+  if (!saved) return saved.error();
+  if (saved->unreadableDefault) return {};
+  std::optional<keybindings::KeyBindings> bindings = std::move(saved->bindings);
   if (!bindings) {
     auto current = NoDefaultKeybindings();
     if (!current) return current.error();
@@ -64,6 +57,28 @@ Status Background::ChampSelect() {
                            patched.error().text());
   }
   return {};
+}
+
+Result<Background::Saved> Background::savedBindings(std::int64_t champion) {
+  // A number missing from the table has no name to look up: its default bindings apply.
+  if (auto found = championMap.find(std::to_string(champion)); found != championMap.end()) {
+    auto fileName = settingsdb::championToFileName(found->second.Name);
+    if (!fileName) return fileName.error();
+    auto own = settingsDB.GetKeyBindings(found->second.Name);
+    if (own && *own) return Saved{std::move(*own)};
+    if (!own) {
+      logOnce("Settings file \"" + *fileName +
+              "\" could not be read; applying the default key bindings");
+    }
+  }
+  auto defaults = settingsDB.GetDefaultKeyBindings();
+  if (defaults) return Saved{std::move(*defaults)};
+  logOnce(R"(Settings file "default.json" could not be read; nothing applied)");
+  return Saved{std::nullopt, true};
+}
+
+void Background::logOnce(const std::string& line) {
+  if (loggedThisChampSelect.insert(line).second) plog::Println(line);
 }
 
 Result<keybindings::KeyBindings> Background::NoDefaultKeybindings() {

@@ -1,7 +1,11 @@
 #pragma once
 
 #include <chrono>
+#include <cstdint>
 #include <functional>
+#include <optional>
+#include <set>
+#include <string>
 
 #include "common/result.hpp"
 #include "datadragon/datadragon.hpp"
@@ -35,10 +39,23 @@ class Background {
   Result<keybindings::KeyBindings> NoDefaultKeybindings();
 
  private:
+  // What the store gives a champion-select step: the champion's own bindings, else the default
+  // ones, else none. A champion's file that cannot be read counts as missing; a default file that
+  // cannot be read leaves nothing to apply, and must not be replaced.
+  struct Saved {
+    std::optional<keybindings::KeyBindings> bindings;
+    bool unreadableDefault = false;
+  };
+  Result<Saved> savedBindings(std::int64_t champion);
+  // Logs `line` unless it was logged already in this champion select.
+  void logOnce(const std::string& line);
+
   const lolclient::LoLClient& lolClient;
   const datadragon::ChampionMap& championMap;
   settingsdb::SettingsDB& settingsDB;
   Waiter wait;
+  // The lines logged in this champion select, forgotten when it ends.
+  std::set<std::string> loggedThisChampSelect;
 };
 
 Background NewBackground(const lolclient::LoLClient& lolClient,

@@ -10,6 +10,20 @@ constexpr json::Field<KeyBindings> kKeyBindingsFields[] = {
     json::field<&KeyBindings::GameEvents>("GameEvents"),
 };
 
+// Whether the first value of the text is an object with a `GameEvents` member (matched as the
+// record reader matches it) whose value is an object.
+bool holdsGameEventsObject(std::string_view document) {
+  json::Parser p(document);
+  if (!p.begin() || p.peek() != '{' || !p.enterObject()) return false;
+  bool first = true;
+  std::string_view key;
+  while (p.nextMember(first, key)) {
+    if (json::equalsIgnoringAsciiCase(key, "GameEvents") && p.peek() == '{') return true;
+    if (!p.skipValue()) return false;
+  }
+  return false;
+}
+
 }  // namespace
 
 json::Fields<KeyBindings> jsonFields(const KeyBindings*) {
@@ -31,6 +45,14 @@ Result<std::string> KeyBindings::MarshalJSON(bool omitEmpty) const {
 
 Result<KeyBindings> ReadKeyBindings(std::string_view document, json::ReadMode mode) {
   return json::read<KeyBindings>(document, mode);
+}
+
+Result<KeyBindings> ReadInputSettings(std::string_view document) {
+  Result<KeyBindings> bindings = ReadKeyBindings(document, json::ReadMode::Stream);
+  if (bindings && !holdsGameEventsObject(document)) {
+    return Error("the input settings hold no GameEvents object");
+  }
+  return bindings;
 }
 
 }  // namespace varlo::keybindings

@@ -29,4 +29,8 @@ json::Fields<KeyBindings> jsonFields(const KeyBindings*);
 // own error, or "Binding not in expected format: %s" with the raw value of a bad binding.
 Result<KeyBindings> ReadKeyBindings(std::string_view document, json::ReadMode mode);
 
+// Reads the client's input settings, which must hold a `GameEvents` object: an error reply (an
+// object without one) fails instead of giving a record whose bindings are all empty.
+Result<KeyBindings> ReadInputSettings(std::string_view document);
+
 }  // namespace varlo::keybindings

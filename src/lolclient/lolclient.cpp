@@ -74,6 +74,8 @@ Result<std::int64_t> LoLClient::GetLockedChampion() const {
   auto reply = perform("GET", kCurrentChampion, "Error creating GetCurrentChampion request: %s",
                        "Error performing GetCurrentChampion request: %s");
   if (!reply) return reply.error();
+  // The client answers 404 once champion select is over: nothing is locked in any more.
+  if (reply->status == 404) return std::int64_t{0};
   auto number = json::ReadInt64OrNull(reply->body);
   if (!number)
     return wrap("Error champion number from GetCurrentChampion response: %s", number.error());
@@ -84,6 +86,11 @@ Result<game::Game> LoLClient::GetGameSession() const {
   auto reply = perform("GET", kSession, "Error creating GetGameSession request: %s",
                        "Error performing GetGameSession request: %s");
   if (!reply) return reply.error();
+  // Refused credentials would otherwise read as "no game" for ever; failing sends the turn back
+  // to discovery for the client's current ones.
+  if (reply->status == 401 || reply->status == 403) {
+    return Error(fill("GetGameSession request refused: %s", reply->statusText));
+  }
   auto session = game::ReadGame(reply->body);
   if (!session)
     return wrap("Error decoding Game object from GetGameSession response: %s", session.error());
@@ -94,7 +101,7 @@ Result<keybindings::KeyBindings> LoLClient::GetKeyBindings() const {
   auto reply = perform("GET", kInputSettings, "Error creating GetKeyBindings request: %s",
                        "Error performing GetKeyBindings request: %s");
   if (!reply) return reply.error();
-  auto bindings = keybindings::ReadKeyBindings(reply->body, json::ReadMode::Stream);
+  auto bindings = keybindings::ReadInputSettings(reply->body);
   if (!bindings) {
     return wrap("Error decoding KeyBindings object from GetGameSettings response: %s",
                 bindings.error());

@@ -19,6 +19,10 @@ Status changeFolder(const std::string& path);
 // The current user's home folder.
 Result<std::string> homeFolder();
 
+// `path` as seen from the current working directory: a relative path gets the working directory
+// put before it; a complete one is given unchanged.
+Result<std::string> absolutePath(const std::string& path);
+
 // The value of an environment variable; unset gives the empty text.
 std::string environmentValue(const char* name);
 

@@ -157,6 +157,18 @@ Result<std::string> homeFolder() {
   return std::string(found->pw_dir);
 }
 
+Result<std::string> absolutePath(const std::string& path) {
+  if (path.starts_with('/')) return path;
+  std::vector<char> buffer(256);
+  while (!::getcwd(buffer.data(), buffer.size())) {
+    if (errno != ERANGE) return systemError("find the working directory for", path, errno);
+    buffer.resize(buffer.size() * 2);
+  }
+  std::string folder = buffer.data();
+  if (!folder.ends_with('/')) folder += '/';
+  return folder + path;
+}
+
 std::string environmentValue(const char* name) {
   const char* value = std::getenv(name);
   return value ? value : "";
@@ -205,7 +217,10 @@ Status replaceFile(const std::string& path, const std::string& bytes, int newFil
     ::unlink(temporary->c_str());
     return systemError("rename", path, cause);
   }
-  return syncFolder(folder);
+  // The new content is in place once the rename is done. A folder that cannot be flushed only
+  // leaves the rename less sure to outlive a crash: the save has still happened.
+  (void)syncFolder(folder);
+  return {};
 }
 
 }  // namespace varlo::platform

@@ -94,6 +94,28 @@ Result<std::string> homeFolder() {
   return home;
 }
 
+Result<std::string> absolutePath(const std::string& path) {
+  const std::wstring wide = widen(path);
+  // A drive and a separator, or a network share, name a place whatever the working directory;
+  // such paths stay exactly as they are, slashes included.
+  if (wide.size() >= 3 && wide[1] == L':' && isSeparator(wide[2])) return path;
+  if (wide.size() >= 2 && isSeparator(wide[0]) && isSeparator(wide[1])) return path;
+  std::wstring full(MAX_PATH, L'\0');
+  for (;;) {
+    DWORD length =
+        ::GetFullPathNameW(wide.c_str(), static_cast<DWORD>(full.size()), full.data(), nullptr);
+    if (length == 0) {
+      DWORD code = ::GetLastError();
+      return systemError("find the full path of " + path, code);
+    }
+    if (length < full.size()) {
+      full.resize(length);
+      return narrow(full);
+    }
+    full.resize(length);
+  }
+}
+
 std::string environmentValue(const char* name) {
   const std::wstring wideName = widen(name);
   std::wstring value(256, L'\0');

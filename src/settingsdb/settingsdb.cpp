@@ -10,12 +10,16 @@ namespace {
 
 constexpr char kDefaultName[] = "default";
 
-Result<std::string> dataFolderPath(const opsys::OpSys& opSys) {
+}  // namespace
+
+Result<std::string> DataFolderPath(const opsys::OpSys& opSys) {
   // A linux build keeps its data under the home folder, as a mac build does.
   if (opSys.IsMac() || opSys.IsLinux()) {
     auto home = platform::homeFolder();
     if (!home) return wrap("unable to find home directory: %s", home.error());
-    return fill("%s/Documents/VarloData", *home);
+    auto absolute = platform::absolutePath(*home);
+    if (!absolute) return wrap("unable to find home directory: %s", absolute.error());
+    return fill("%s/Documents/VarloData", *absolute);
   }
   if (opSys.IsWindows()) {
     return fill("C:/Users/%s/Documents/VarloData", platform::environmentValue("USERNAME"));
@@ -23,22 +27,25 @@ Result<std::string> dataFolderPath(const opsys::OpSys& opSys) {
   return Error(fill("unrecognized OS: %s", opSys.name()));
 }
 
-}  // namespace
-
 Result<std::shared_ptr<SettingsDB>> NewSettingsDB(const opsys::OpSys& opSys) {
-  auto path = dataFolderPath(opSys);
-  if (!path) return path.error();
+  return NewSettingsDB(opSys, DataFolderPath(opSys));
+}
+
+Result<std::shared_ptr<SettingsDB>> NewSettingsDB(const opsys::OpSys& opSys,
+                                                  const Result<std::string>& dataFolder) {
+  if (!dataFolder) return dataFolder.error();
+  std::string path = *dataFolder;
   // Only a path known to be missing is created; whatever else stands there is left alone.
-  if (platform::pathStatus(*path) == platform::PathStatus::Missing) {
-    if (auto made = platform::makeFolders(*path, directoryPerms); !made) {
+  if (platform::pathStatus(path) == platform::PathStatus::Missing) {
+    if (auto made = platform::makeFolders(path, directoryPerms); !made) {
       return wrap("unable to build settings db. Path not valid: %s", made.error());
     }
   }
-  platform::printLine(*path);
-  if (auto entered = platform::changeFolder(*path); !entered) {
+  platform::printLine(path);
+  if (auto entered = platform::changeFolder(path); !entered) {
     return wrap("unable to change into settings directory: %s", entered.error());
   }
-  return std::make_shared<SettingsDB>(std::move(*path), opSys);
+  return std::make_shared<SettingsDB>(std::move(path), opSys);
 }
 
 Result<std::string> championToFileName(std::string_view champion) {

@@ -45,8 +45,16 @@ class SettingsDB {
   std::map<std::string, std::mutex> fileLocks_;
 };
 
-// Opens the store: makes sure the data folder of the OS kind exists, writes its path to standard
-// output and makes it the working directory.
+// The data folder of the OS kind as a complete path. A relative home folder is read from the
+// current working directory, which opening changes: build the path once, before the first
+// opening, and open every store with it.
+Result<std::string> DataFolderPath(const opsys::OpSys& opSys);
+
+// Opens the store: makes sure the data folder exists, writes its path to standard output and makes
+// it the working directory. The folder is `dataFolder` (a failed build fails the opening), or else
+// the OS kind's, built now.
+Result<std::shared_ptr<SettingsDB>> NewSettingsDB(const opsys::OpSys& opSys,
+                                                  const Result<std::string>& dataFolder);
 Result<std::shared_ptr<SettingsDB>> NewSettingsDB(const opsys::OpSys& opSys);
 
 // The settings file name for a champion name: lower-cased, with ".json". Names that would leave

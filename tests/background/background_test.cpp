@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <fstream>
 #include <functional>
@@ -26,6 +27,14 @@ constexpr char kNoDefault[] =
 
 const std::string kAhriFile = R"({"GameEvents":{"evtCastSpell1":"[a]"}})";
 const std::string kDefaultFile = R"({"GameEvents":{"evtCastSpell1":"[d]"}})";
+// What the client answers where it has nothing to give.
+const std::string kNotFoundReply =
+    R"({"errorCode":"RPC_ERROR","httpStatus":404,"implementationDetails":{},)"
+    R"("message":"No active delegate"})";
+const std::string kUnreadableAhri =
+    R"(Settings file "ahri.json" could not be read; applying the default key bindings)";
+const std::string kUnreadableDefault =
+    R"(Settings file "default.json" could not be read; nothing applied)";
 
 // Runs the watcher for `passes` waits, then raises the stop signal. `between` runs at each wait.
 class WatcherTest : public ::testing::Test {
@@ -75,6 +84,18 @@ TEST_F(WatcherTest, NothingLockedInSendsNothing) {
   EXPECT_EQ(bench.requestLines(),
             (std::vector<std::string>{kSession, kChampion, kSession, kChampion}));
   EXPECT_TRUE(std::filesystem::is_empty(bench.store->path()));
+
+  // Once champion select is over the client answers the champion request with 404.
+  bench.game.clearRequests();
+  waits.clear();
+  championSelect(103);
+  bench.game.setRawReply("/lol-champ-select/v1/current-champion",
+                         sim::RawReply{404, kNotFoundReply});
+  ASSERT_TRUE(run(2).ok());
+  EXPECT_EQ(waits, std::vector<std::chrono::seconds>(2, 1s));
+  EXPECT_EQ(bench.requestLines(),
+            (std::vector<std::string>{kSession, kChampion, kSession, kChampion}));
+  EXPECT_EQ(logged, "");
 }
 
 TEST_F(WatcherTest, WithNoFilesTheClientsBindingsBecomeTheDefault) {
@@ -134,21 +155,105 @@ TEST_F(WatcherTest, EverySecondChampionSelectGetsItsBindings) {
   EXPECT_EQ(bench.patchBodies().size(), 2u);
 }
 
-TEST_F(WatcherTest, FailuresEndTheLoopWithTheirError) {
+// A damaged champion file counts as missing: the default applies, and the log says so once per
+// champion select; the next champion select says it again.
+TEST_F(WatcherTest, AnUnreadableChampionFileGivesTheDefaultAndIsLoggedOncePerChampionSelect) {
+  const std::filesystem::path folder = bench.store->path();
+  std::ofstream(folder / "ahri.json") << R"({"GameEvents":{"evtCastSpell1":"[a])";
+  std::ofstream(folder / "default.json") << kDefaultFile;
   championSelect(103);
-  std::ofstream(std::filesystem::path(bench.store->path()) / "ahri.json") << "{not json";
-  auto unreadable = run(5);
-  ASSERT_FALSE(unreadable.ok());
-  EXPECT_TRUE(
-      unreadable.error().text().starts_with("unable parse data file into champion key bindings: "));
-  EXPECT_TRUE(waits.empty());
-  EXPECT_TRUE(bench.patchBodies().empty());
+  ASSERT_TRUE(run(5, [&](int wait) {
+                if (wait == 3) bench.game.setPhase("Lobby");
+                if (wait == 4) championSelect(103);
+              }).ok());
+  EXPECT_EQ(waits, (std::vector<std::chrono::seconds>{1s, 1s, 1s, 10s, 1s}));
+  EXPECT_EQ(bench.patchBodies(), std::vector<std::string>(4, WorkerBench::plainForm(kDefaultFile)));
+  EXPECT_EQ(testing::countOf(logged, " " + kUnreadableAhri + "\n"), 2u) << logged;
+  EXPECT_EQ(testing::countOf(logged, "\n"), 2u) << logged;
 
-  bench.game.setRawReply("/lol-gameflow/v1/session", sim::RawReply{200, R"({"phase":3})"});
-  auto session = run(5);
-  ASSERT_FALSE(session.ok());
-  EXPECT_TRUE(session.error().text().starts_with(
-      "Error decoding Game object from GetGameSession response: "));
+  // A folder in the file's place cannot be read either.
+  std::filesystem::remove(folder / "ahri.json");
+  std::filesystem::create_directory(folder / "ahri.json");
+  bench.game.clearRequests();
+  waits.clear();
+  ASSERT_TRUE(run(2).ok());
+  EXPECT_EQ(bench.patchBodies(), std::vector<std::string>(2, WorkerBench::plainForm(kDefaultFile)));
+  EXPECT_EQ(testing::countOf(logged, kUnreadableAhri), 1u) << logged;
+  EXPECT_EQ(printed, "");
+}
+
+// A damaged default file is never replaced by the client's bindings, and nothing is sent.
+TEST_F(WatcherTest, AnUnreadableDefaultFileIsKeptAndNothingIsApplied) {
+  const std::filesystem::path folder = bench.store->path();
+  const std::string damaged = R"({"GameEvents":{"evtCastSpell1":"[d]")";
+  std::ofstream(folder / "default.json") << damaged;
+  for (bool ahriDamaged : {false, true}) {
+    SCOPED_TRACE(ahriDamaged ? "the champion's file damaged too" : "no champion file");
+    if (ahriDamaged) std::ofstream(folder / "ahri.json") << "{";
+    bench.game.clearRequests();
+    waits.clear();
+    championSelect(103);
+    ASSERT_TRUE(run(3).ok());
+    EXPECT_EQ(waits, std::vector<std::chrono::seconds>(3, 1s));
+    EXPECT_TRUE(bench.patchBodies().empty());
+    const auto lines = bench.requestLines();
+    EXPECT_EQ(std::count(lines.begin(), lines.end(), kReadSettings), 0);
+    EXPECT_EQ(testing::readFile(folder / "default.json"), damaged);
+    EXPECT_EQ(testing::countOf(logged, " " + kUnreadableDefault + "\n"), 1u) << logged;
+    EXPECT_EQ(testing::countOf(logged, kUnreadableAhri), ahriDamaged ? 1u : 0u) << logged;
+    EXPECT_EQ(printed, "");
+  }
+}
+
+// An error reply where the client's bindings should be saves nothing and sends nothing.
+TEST_F(WatcherTest, AnErrorReplyForTheClientsBindingsIsNeitherSavedNorSent) {
+  championSelect(103);
+  bench.game.setRawReply("/lol-game-settings/v1/input-settings",
+                         sim::RawReply{404, kNotFoundReply});
+  auto ended = run(3);
+  ASSERT_FALSE(ended.ok());
+  EXPECT_TRUE(ended.error().text().starts_with(
+      "Error decoding KeyBindings object from GetGameSettings response: "));
+  EXPECT_TRUE(std::filesystem::is_empty(bench.store->path()));
+  EXPECT_TRUE(bench.patchBodies().empty());
+  EXPECT_EQ(printed, "");
+}
+
+TEST_F(WatcherTest, FailuresEndTheLoopWithTheirError) {
+  struct Case {
+    std::string path;
+    sim::RawReply reply;
+    std::string failure;
+  };
+  const std::vector<Case> cases = {
+      {"/lol-champ-select/v1/current-champion",
+       {200, R"("103")"},
+       "Error champion number from GetCurrentChampion response: "},
+      {"/lol-champ-select/v1/current-champion",
+       {500, kNotFoundReply},
+       "Error champion number from GetCurrentChampion response: "},
+      {"/lol-gameflow/v1/session",
+       {200, R"({"phase":3})"},
+       "Error decoding Game object from GetGameSession response: "},
+      // Credentials the client refuses: the turn ends, and discovery finds the current ones.
+      {"/lol-gameflow/v1/session", {401, ""}, "GetGameSession request refused: 401 "},
+      {"/lol-gameflow/v1/session",
+       {403, R"({"httpStatus":403})"},
+       "GetGameSession request refused: 403 "},
+  };
+  std::ofstream(std::filesystem::path(bench.store->path()) / "default.json") << kDefaultFile;
+  championSelect(103);
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.path + " " + c.reply.body);
+    bench.game.setRawReply(c.path, c.reply);
+    waits.clear();
+    auto ended = run(5);
+    ASSERT_FALSE(ended.ok());
+    EXPECT_TRUE(ended.error().text().starts_with(c.failure)) << ended.error().text();
+    EXPECT_TRUE(waits.empty());
+    EXPECT_TRUE(bench.patchBodies().empty());
+    bench.game.setRawReply(c.path, std::nullopt);
+  }
 }
 
 TEST_F(WatcherTest, RaisedStopEndsTheLoopBeforeAnyRequest) {

@@ -579,6 +579,68 @@ TEST_P(LinuxEndToEnd, TheClientClosingAndComingBackStartsANewTurnWithoutInput) {
   EXPECT_EQ(logged, Texts{"Background process quit"});
 }
 
+// Damaged settings files and the client's error replies: the player's files stay as they are,
+// the default bindings apply where they can, nothing empty is sent, and a relative home folder
+// names one data folder in every turn.
+TEST_P(LinuxEndToEnd, DamagedFilesAndErrorRepliesNeverCostThePlayersBindings) {
+  const fs::path data = fs::canonical(work) / "relhome/Documents/VarloData";
+  const std::string damagedAhri = R"({"GameEvents":{"evtCastSpell1":"[a]")";
+  const std::string unreadableAhri =
+      R"(Settings file "ahri.json" could not be read; applying the default key bindings)";
+  const std::string unreadableDefault =
+      R"(Settings file "default.json" could not be read; nothing applied)";
+  const sim::RawReply notFound{404, R"({"errorCode":"RPC_ERROR","httpStatus":404,)"
+                                    R"("implementationDetails":{},"message":"Not found"})"};
+  const std::string championPath = "/lol-champ-select/v1/current-champion";
+  fs::create_directories(data);
+  sim::writeFileAtomically((data / "ahri.json").string(), damagedAhri);
+  sim::writeFileAtomically((data / "default.json").string(), kDefaultFile);
+  startClient("ChampSelect", 103);
+  auto& varlo = startVarlo({{"HOME", "relhome"}});
+  const auto asked = [&] { return client->count("GET", championPath); };
+  // Waits for two more passes and tells whether they sent nothing.
+  const auto twoPassesSendNothing = [&] {
+    const auto before = asked();
+    if (!eventually([&] { return asked() > before; })) return false;
+    const auto sent = client->patches().size();
+    return eventually([&] { return asked() >= before + 2; }) && client->patches().size() == sent;
+  };
+
+  // The champion's file is damaged: the default bindings apply.
+  ASSERT_TRUE(eventually([&] { return client->patches().size() >= 2; })) << outputs(varlo);
+  for (const auto& body : client->patches()) EXPECT_EQ(body, kDefaultPlain);
+  // The default file is damaged too: it is kept, and nothing is sent.
+  sim::writeFileAtomically((data / "default.json").string(), "{");
+  EXPECT_TRUE(twoPassesSendNothing()) << outputs(varlo);
+  EXPECT_EQ(readFile(data / "default.json"), "{");
+  EXPECT_EQ(logTexts(varlo.err()), (Texts{unreadableAhri, unreadableDefault}));
+
+  // Once champion select is over the client answers the champion request with 404.
+  client->setRawReply(championPath, notFound);
+  EXPECT_TRUE(twoPassesSendNothing()) << outputs(varlo);
+
+  // The client answers its input settings with an error: a console save keeps the file...
+  fs::remove(data / "ahri.json");
+  fs::remove(data / "default.json");
+  const std::string annie = R"({"GameEvents":{"evtCastSpell1":"[n]"}})";
+  sim::writeFileAtomically((data / "annie.json").string(), annie);
+  client->setRawReply("/lol-game-settings/v1/input-settings", notFound);
+  varlo.writeInput("Annie\n");
+  ASSERT_TRUE(eventually([&] { return countOf(varlo.out(), kBanner) == 2; })) << outputs(varlo);
+  EXPECT_EQ(readFile(data / "annie.json"), annie);
+  // ...and, with no file at all, champion select makes no default and sends nothing.
+  const auto sent = client->patches().size();
+  client->setRawReply(championPath, std::nullopt);
+  ASSERT_TRUE(varlo.waitForErr("Background process quit", 30s)) << outputs(varlo);
+  EXPECT_EQ(client->patches().size(), sent);
+  EXPECT_EQ(namesIn(data), Texts{"annie.json"});
+
+  const std::string turnStart = data.string() + "\n" + kBanner;
+  EXPECT_EQ(varlo.out(), turnStart + turnStart);
+  EXPECT_EQ(logTexts(varlo.err()), (Texts{unreadableAhri, unreadableDefault,
+                                          "Error with user interface", "Background process quit"}));
+}
+
 INSTANTIATE_TEST_SUITE_P(Kinds, LinuxEndToEnd, ::testing::Values(Kind::Linux),
                          [](const auto& info) { return kindName(info.param); });
 

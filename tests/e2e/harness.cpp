@@ -138,6 +138,16 @@ void GameClientProcess::put(const std::string& path, const std::string& body) {
   }
 }
 
+void GameClientProcess::setRawReply(const std::string& path,
+                                    const std::optional<sim::RawReply>& reply) {
+  if (reply)
+    return put("/control/reply" + path + "?status=" + std::to_string(reply->status), reply->body);
+  auto response = control_->Delete("/control/reply" + path);
+  if (!response || response->status != 200) {
+    throw std::runtime_error("the simulator's control endpoint refused to clear " + path);
+  }
+}
+
 std::vector<sim::RecordedRequest> GameClientProcess::requests() const {
   auto response = control_->Get("/control/requests");
   if (!response || response->status != 200) {

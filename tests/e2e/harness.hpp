@@ -63,6 +63,8 @@ class GameClient {
   virtual void setChampion(long long champion) = 0;
   virtual void setPatchStatus(int status) = 0;
   virtual void setInputSettings(const std::string& document) = 0;
+  // Answers GETs of `path` with `reply` instead of the state; nullopt goes back to the state.
+  virtual void setRawReply(const std::string& path, const std::optional<sim::RawReply>& reply) = 0;
   virtual std::vector<sim::RecordedRequest> requests() const = 0;
 
   // The bodies of the input-settings patches received so far, in order.
@@ -81,6 +83,9 @@ class GameClientInProcess : public GameClient {
   void setPatchStatus(int status) override { simulator_.setPatchStatus(status); }
   void setInputSettings(const std::string& document) override {
     simulator_.setInputSettings(document);
+  }
+  void setRawReply(const std::string& path, const std::optional<sim::RawReply>& reply) override {
+    simulator_.setRawReply(path, reply);
   }
   std::vector<sim::RecordedRequest> requests() const override { return simulator_.requests(); }
 
@@ -102,6 +107,7 @@ class GameClientProcess : public GameClient {
   void setInputSettings(const std::string& document) override {
     put("/control/settings", document);
   }
+  void setRawReply(const std::string& path, const std::optional<sim::RawReply>& reply) override;
   std::vector<sim::RecordedRequest> requests() const override;
 
  private:

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -269,6 +270,39 @@ TEST(KeyBindingsTest, ReadFailures) {
     }
   }
   EXPECT_TRUE(ReadKeyBindings(R"({"GameEvents":{}} x)", ReadMode::Stream).ok());
+}
+
+// The client's document must hold its bindings: a reply without them (an error reply) must not
+// read as bindings that are all empty.
+TEST(KeyBindingsTest, InputSettingsMustHoldAGameEventsObject) {
+  struct Case {
+    std::string document;
+    std::optional<std::vector<std::string>> cast1;  // nullopt: the read fails
+  };
+  const std::vector<Case> cases = {
+      {R"({"GameEvents":{"evtCastSpell1":"[q]"}} trailing)", std::vector<std::string>{"q"}},
+      {R"({"HUDEvents":{},"gameevents":{"evtCastSpell1":"[a]"},"GameEvents":null})",
+       std::vector<std::string>{"a"}},
+      {R"({"GameEvents":{}})", std::vector<std::string>{}},
+      {R"({"errorCode":"RPC_ERROR","httpStatus":404,"message":"Not found"})", std::nullopt},
+      {R"({"errorCode":"RPC_ERROR","httpStatus":500})", std::nullopt},
+      {"{}", std::nullopt},
+      {"null", std::nullopt},
+      {R"({"GameEvents":null})", std::nullopt},
+      {R"({"HUDEvents":{"GameEvents":{}}})", std::nullopt},
+      {R"({"GameEvents":[]})", std::nullopt},
+      {R"([{"GameEvents":{}}])", std::nullopt},
+  };
+  for (const Case& c : cases) {
+    Result<KeyBindings> read = ReadInputSettings(c.document);
+    ASSERT_EQ(read.ok(), c.cast1.has_value()) << c.document;
+    if (read) {
+      EXPECT_EQ(read->GameEvents.Cast1.keys, *c.cast1) << c.document;
+    }
+  }
+  EXPECT_EQ(ReadInputSettings("{}").error().text(), "the input settings hold no GameEvents object");
+  // A settings file without bindings still reads as an empty record.
+  EXPECT_EQ(readOk("{}", ReadMode::Strict), KeyBindings{});
 }
 
 TEST(KeyBindingsTest, ConvertToMapHoldsOnlyNonEmptyBindingsDecoded) {

@@ -17,6 +17,8 @@ namespace {
 using namespace std::chrono_literals;
 
 constexpr char kFormat[] = "https://127.0.0.1:%s/";
+// What the client answers where it has nothing to give.
+const std::string kNotFound = R"({"errorCode":"RPC_ERROR","httpStatus":404,"message":"Not found"})";
 
 class LoLClientTest : public ::testing::Test {
  protected:
@@ -128,6 +130,40 @@ TEST_F(LoLClientTest, ReadsBodiesWhateverTheStatus) {
   EXPECT_EQ(bindings.error().text(),
             "Error decoding KeyBindings object from GetGameSettings response: Binding not in "
             "expected format: \"q\"");
+
+  // An error reply holds no bindings: read as a document, it would wipe the player's.
+  reply("/lol-game-settings/v1/input-settings", 404, kNotFound);
+  bindings = client->GetKeyBindings();
+  ASSERT_FALSE(bindings.ok());
+  EXPECT_EQ(bindings.error().text(),
+            "Error decoding KeyBindings object from GetGameSettings response: the input settings "
+            "hold no GameEvents object");
+}
+
+TEST_F(LoLClientTest, ChampionRequestAnswered404MeansNothingIsLocked) {
+  for (const std::string& body : {kNotFound, std::string(), std::string("17")}) {
+    reply("/lol-champ-select/v1/current-champion", 404, body);
+    auto number = client->GetLockedChampion();
+    ASSERT_TRUE(number.ok()) << body << ": " << number.error().text();
+    EXPECT_EQ(*number, 0) << body;
+  }
+  // Other statuses are read as ever.
+  reply("/lol-champ-select/v1/current-champion", 500, kNotFound);
+  EXPECT_FALSE(client->GetLockedChampion().ok());
+  reply("/lol-champ-select/v1/current-champion", 202, "17");
+  EXPECT_EQ(*client->GetLockedChampion(), 17);
+}
+
+TEST_F(LoLClientTest, SessionRequestWithRefusedCredentialsFails) {
+  auto wrongToken = NewLoLClient("not-the-token", kFormat, std::to_string(game.port()));
+  auto session = wrongToken->GetGameSession();
+  ASSERT_FALSE(session.ok());
+  EXPECT_EQ(session.error().text(), "GetGameSession request refused: 401 Unauthorized");
+
+  reply("/lol-gameflow/v1/session", 403, R"({"errorCode":"RPC_ERROR","httpStatus":403})");
+  session = client->GetGameSession();
+  ASSERT_FALSE(session.ok());
+  EXPECT_EQ(session.error().text(), "GetGameSession request refused: 403 Forbidden");
 }
 
 TEST_F(LoLClientTest, PatchSucceedsOnlyOn200) {

@@ -108,6 +108,26 @@ TEST(FilesTest, EnvironmentValuesAreUtf8AndUnsetIsEmpty) {
   EXPECT_EQ(environmentValue("VARLO_TEST_VALUE"), "");
 }
 
+TEST(FilesTest, AbsolutePathPutsTheWorkingDirectoryBeforeARelativePathOnly) {
+  ScratchFolder folder;
+  fs::create_directories(folder.path() / "rel" / "home");
+  const auto saved = fs::current_path();
+  fs::current_path(folder.path());
+  auto absolute = absolutePath("rel/home");
+  fs::current_path(saved);
+  ASSERT_TRUE(absolute.ok()) << absolute.error().text();
+  EXPECT_TRUE(fromUtf8(*absolute).is_absolute()) << *absolute;
+  EXPECT_TRUE(fs::equivalent(fromUtf8(*absolute), folder.path() / "rel" / "home")) << *absolute;
+
+#ifdef _WIN32
+  const std::vector<std::string> complete = {"C:/Users/Jöran/Documents/VarloData", "C:\\Users\\x",
+                                             "//server/share/x"};
+#else
+  const std::vector<std::string> complete = {"/home/jöran", "/", "//x/../y"};
+#endif
+  for (const auto& path : complete) EXPECT_EQ(*absolutePath(path), path);
+}
+
 #ifdef _WIN32
 TEST(FilesTest, HomeFolderIsTheUserProfile) {
   testing::ScopedEnv profile("USERPROFILE", "C:\\Users\\Jöran");

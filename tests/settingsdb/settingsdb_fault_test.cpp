@@ -76,6 +76,21 @@ class StoreFaultTest : public ::testing::Test {
     ASSERT_TRUE(db->PutKeyBindings("Ahri", record(kShortForm)));
   }
 
+  // Root passes every permission check: as root, the data folder and its file are handed to
+  // nobody, as whom `asNobodyAsRoot` then runs the save.
+  void handToNobodyAsRoot() {
+    if (!root) return;
+    fs::permissions(scratch.path(),
+                    fs::perms::owner_all | fs::perms::group_exec | fs::perms::others_exec);
+    ASSERT_EQ(::chown(dataFolder.c_str(), kNobody, kNobody), 0);
+    ASSERT_EQ(::chown((dataFolder / "ahri.json").c_str(), kNobody, kNobody), 0);
+  }
+  std::function<void()> asNobodyAsRoot() const {
+    return [root = root] {
+      if (root && (::setgid(kNobody) != 0 || ::setuid(kNobody) != 0)) ::_exit(2);
+    };
+  }
+
   // The old file is there, whole, and nothing else is.
   void expectOldFileKept() {
     EXPECT_EQ(testing::readFile(dataFolder / "ahri.json"), kShortForm);
@@ -88,6 +103,8 @@ class StoreFaultTest : public ::testing::Test {
   ScopedEnv home{"HOME", (scratch.path() / "home").string()};
   ScopedUmask umask{022};
   std::shared_ptr<SettingsDB> db;
+  static constexpr uid_t kNobody = 65534;
+  const bool root = ::geteuid() == 0;
 };
 
 // A file size limit makes writes fail as a full disk does, part way through the new content.
@@ -108,26 +125,30 @@ TEST_F(StoreFaultTest, FullDiskFailsTheSaveAndKeepsTheOldFile) {
 
 // A data folder that this user may not write: as root, the save runs as nobody.
 TEST_F(StoreFaultTest, ReadOnlyDataFolderFailsTheSaveAndKeepsTheOldFile) {
-  constexpr uid_t kNobody = 65534;
-  const bool root = ::geteuid() == 0;
-  if (root) {
-    fs::permissions(scratch.path(),
-                    fs::perms::owner_all | fs::perms::group_exec | fs::perms::others_exec);
-    ASSERT_EQ(::chown(dataFolder.c_str(), kNobody, kNobody), 0);
-    ASSERT_EQ(::chown((dataFolder / "ahri.json").c_str(), kNobody, kNobody), 0);
-  }
+  ASSERT_NO_FATAL_FAILURE(handToNobodyAsRoot());
   fs::permissions(dataFolder, fs::perms::owner_read | fs::perms::owner_exec |
                                   fs::perms::group_read | fs::perms::group_exec |
                                   fs::perms::others_read | fs::perms::others_exec);
 
-  auto failure = saveInChild(
-      [root] {
-        if (root && (::setgid(kNobody) != 0 || ::setuid(kNobody) != 0)) ::_exit(2);
-      },
-      [&] { return db->PutKeyBindings("Ahri", record(kLongForm)); });
+  auto failure =
+      saveInChild(asNobodyAsRoot(), [&] { return db->PutKeyBindings("Ahri", record(kLongForm)); });
   EXPECT_NE(failure.find("permission denied"), std::string::npos) << failure;
   fs::permissions(dataFolder, fs::perms::owner_all);
   expectOldFileKept();
+}
+
+// A data folder that this user may write but not list: the new file can be put in place, but the
+// folder cannot be opened to flush it afterwards. The file is saved, and the save says so.
+TEST_F(StoreFaultTest, AFolderThatCannotBeFlushedAfterTheRenameStillSaves) {
+  ASSERT_NO_FATAL_FAILURE(handToNobodyAsRoot());
+  fs::permissions(dataFolder, fs::perms::owner_write | fs::perms::owner_exec);
+
+  auto outcome =
+      saveInChild(asNobodyAsRoot(), [&] { return db->PutKeyBindings("Ahri", record(kLongForm)); });
+  fs::permissions(dataFolder, fs::perms::owner_all);
+  EXPECT_EQ(outcome, "saved");
+  EXPECT_EQ(testing::readFile(dataFolder / "ahri.json"), kLongForm);
+  EXPECT_EQ(namesIn(dataFolder), std::vector<std::string>{"ahri.json"});
 }
 
 // Ten thousand operations on one file from two threads, each saving once in five and reading

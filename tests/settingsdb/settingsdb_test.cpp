@@ -150,6 +150,34 @@ TEST_F(OpeningTest, WindowsFolderTakesTheUserNameUnchanged) {
   }
 }
 
+// Opening enters the data folder, from which a relative home folder would name another one.
+TEST_F(OpeningTest, ARelativeHomeIsTakenFromTheWorkingDirectoryOnceAndKept) {
+  ScopedEnv relativeHome("HOME", "relhome");
+  const std::string expected = (fs::current_path() / "relhome/Documents/VarloData").string();
+  const auto built = DataFolderPath(kLinux);
+  ASSERT_TRUE(built) << built.error().text();
+  EXPECT_EQ(*built, expected);
+  for (int turn = 1; turn <= 3; ++turn) {
+    ::testing::internal::CaptureStdout();
+    auto db = NewSettingsDB(kLinux, built);
+    const std::string printed = ::testing::internal::GetCapturedStdout();
+    ASSERT_TRUE(db) << db.error().text();
+    EXPECT_EQ((*db)->path(), expected);
+    EXPECT_EQ(printed, expected + "\n");
+    EXPECT_EQ(fs::current_path(), fs::path(expected));
+  }
+  EXPECT_EQ(namesIn(expected), std::vector<std::string>{});
+
+  // A path that could not be built fails the opening, which prints nothing.
+  std::string printed;
+  ::testing::internal::CaptureStdout();
+  auto failed = NewSettingsDB(kMac, DataFolderPath(kNone));
+  printed = ::testing::internal::GetCapturedStdout();
+  ASSERT_FALSE(failed);
+  EXPECT_EQ(failed.error().text(), "unrecognized OS: none");
+  EXPECT_EQ(printed, "");
+}
+
 TEST_F(OpeningTest, AnUnknownKindIsRefusedUnprinted) {
   std::string printed;
   auto db = open(kNone, &printed);
