@@ -159,13 +159,10 @@ bool runWorkers(background::Background& watcher, ui::UI& console, const ui::Cons
   }
   // Decided by the read that ended the loop: a bad line typed after an earlier end of input in a
   // terminal ends the turn as usual.
-  const bool inputOver = input.Ended();
-  if (!inputOver) quit.raise();
+  if (!input.Ended()) quit.raise();
   (void)done.take();
   watcherThread.join();
-  // With nothing to read, a turn ended by the game's start would be followed at once by turns
-  // that end at once for as long as the game lasts.
-  return watcherFailed || inputOver;
+  return watcherFailed;
 }
 
 void run() {

@@ -56,8 +56,7 @@ extern bool clientErrorDisplayed;
 // Runs a turn's two workers: the watcher on a thread of its own, the console loop on this one.
 // When either ends, the other is asked to stop, except that a console whose last read met the
 // end of its input, or could not read it, leaves the watcher running, since nothing more can be
-// typed. Gives true when the next turn should begin only after a calm wait: the watcher failed,
-// or it ended while the console had nothing to read.
+// typed. Gives true when the watcher ended with a failure.
 bool runWorkers(background::Background& watcher, ui::UI& console, const ui::Console& input);
 
 // The program entry: the session cycle, turn after turn, until a fatal exit.

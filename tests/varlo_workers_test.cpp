@@ -108,16 +108,6 @@ TEST_F(TurnTest, EndedOrUnreadableInputLeavesTheWatcherApplyingBindings) {
   }
 }
 
-// Without input, the game's start must not be followed at once by turns that each end at once.
-TEST_F(TurnTest, AGameStartedWithInputOverAsksForACalmWaitBeforeTheNextTurn) {
-  bench.game.setPhase("InProgress");
-  for (auto after : {WaitingConsole::After::End, WaitingConsole::After::Wait}) {
-    WaitingConsole input("", after);
-    EXPECT_EQ(run(input, background::waitOrStop), after == WaitingConsole::After::End);
-    EXPECT_EQ(logged.find("Background process quit"), std::string::npos);
-  }
-}
-
 // A terminal goes on after Ctrl-D: a bad line in a later turn ends that turn like any other.
 TEST_F(TurnTest, ABadLineAfterInputEndedInAnEarlierTurnStopsTheWatcher) {
   WaitingConsole input("\x04two words\n", WaitingConsole::After::Wait);
@@ -129,13 +119,14 @@ TEST_F(TurnTest, ABadLineAfterInputEndedInAnEarlierTurnStopsTheWatcher) {
   EXPECT_TRUE(input.console.Ended());
 
   bench.game.setRawReply("/lol-gameflow/v1/session", std::nullopt);
-  bool stopped = false;
+  bool notStopped = false;
   EXPECT_FALSE(run(input, [&](std::chrono::seconds, const platform::StopSignal& quit) {
-    stopped = quit.waitFor(10s);
-    // Not stopped: the client goes away, so that the turn still ends.
-    if (!stopped) bench.game.setRawReply("/lol-gameflow/v1/session", sim::RawReply{200, ""});
+    if (quit.waitFor(10s)) return;
+    // The client goes away, so that the turn still ends.
+    notStopped = true;
+    bench.game.setRawReply("/lol-gameflow/v1/session", sim::RawReply{200, ""});
   }));
-  EXPECT_TRUE(stopped);
+  EXPECT_FALSE(notStopped);
   EXPECT_FALSE(input.console.Ended());
   EXPECT_NE(logged.find(" Error with user interface\n"), std::string::npos);
   EXPECT_EQ(logged.find("Background process quit"), std::string::npos);

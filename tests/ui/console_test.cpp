@@ -139,7 +139,9 @@ TEST(ConsoleWordRule, EndedIsDecidedByEachRead) {
     while (seen.size() < c.reads.size()) {
       auto word = console.ReadWord(never);
       seen.push_back(word ? *word->word : console.Ended() ? "!ended" : "!");
-      if (word) EXPECT_FALSE(console.Ended()) << seen.back();
+      if (word) {
+        EXPECT_FALSE(console.Ended()) << seen.back();
+      }
     }
     EXPECT_EQ(seen, c.reads);
   }
