@@ -7,7 +7,6 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
-#include <initializer_list>
 #include <map>
 #include <memory>
 #include <optional>
@@ -510,7 +509,7 @@ TEST_P(LinuxEndToEnd, WithoutConsoleInputTheWatcherGoesOnApplyingBindings) {
   startClient("ChampSelect", 103);
   // Input that ends, that cannot be read (write-only, as nohup leaves it) and that is missing:
   // each ends the console once, and the one turn goes on.
-  for (const std::string input : {"", "0>/dev/null", "<&-"}) {
+  for (const std::string& input : Texts{"", "0>/dev/null", "<&-"}) {
     SCOPED_TRACE("input " + input);
     const auto patched = client->patches().size();
     const auto fetched = staticData.requests().size();
