@@ -157,6 +157,8 @@ bool runWorkers(background::Background& watcher, ui::UI& console, const ui::Cons
     plog::ErrorfWithBackup("Error with user interface\n", "console loop ended: %s",
                            ended.error().text());
   }
+  // Decided by the read that ended the loop: a bad line typed after an earlier end of input in a
+  // terminal ends the turn as usual.
   if (!input.Ended()) quit.raise();
   (void)done.take();
   watcherThread.join();

@@ -55,9 +55,9 @@ std::string listingAsUtf8(std::string_view output);
 extern bool clientErrorDisplayed;
 
 // Runs a turn's two workers: the watcher on a thread of its own, the console loop on this one.
-// When either ends, the other is asked to stop, except that a console whose input has ended
-// leaves the watcher running, since nothing more can be typed. Gives true when the watcher
-// ended with a failure.
+// When either ends, the other is asked to stop, except that a console whose last read met the
+// end of its input, or could not read it, leaves the watcher running, since nothing more can be
+// typed. Gives true when the watcher ended with a failure.
 bool runWorkers(background::Background& watcher, ui::UI& console, const ui::Console& input);
 
 // The turn's champion table: the one `staticData` keeps, refreshed through `dataDragon`. While

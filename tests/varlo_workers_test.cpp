@@ -2,6 +2,7 @@
 
 #include <atomic>
 #include <chrono>
+#include <initializer_list>
 #include <string>
 #include <thread>
 
@@ -15,19 +16,24 @@ using namespace std::chrono_literals;
 using platform::InputByte;
 using testing::WorkerBench;
 
-// Console input that waits like a terminal: it gives `text`, then waits for the stop signal, or
-// ends like a closed pipe when `endAfterText` is set.
+// Console input that waits like a terminal: it gives `text`, in which "\x04" stands for the end
+// of input that Ctrl-D gives in a terminal, after which more can be typed; then it waits for the
+// stop signal, or ends like a closed pipe, or fails like a descriptor that cannot be read.
 class WaitingConsole {
  public:
-  WaitingConsole(std::string text, bool endAfterText)
-      : text_(std::move(text)), endAfterText_(endAfterText) {}
+  enum class After { Wait, End, Fail };
+  WaitingConsole(std::string text, After after) : text_(std::move(text)), after_(after) {}
 
   ui::Console console{[this](const platform::StopSignal& stop) -> Result<InputByte> {
     if (at_ < text_.size()) {
-      return InputByte{InputByte::Kind::Byte, static_cast<unsigned char>(text_[at_++])};
-    }
-    if (endAfterText_) {
+      const auto byte = static_cast<unsigned char>(text_[at_++]);
+      if (byte != 0x04) return InputByte{InputByte::Kind::Byte, byte};
       ended = true;
+      return InputByte{InputByte::Kind::End, 0};
+    }
+    if (after_ != After::Wait) {
+      ended = true;
+      if (after_ == After::Fail) return Error("unable to read console input: Bad file descriptor");
       return InputByte{InputByte::Kind::End, 0};
     }
     while (!stop.waitFor(10ms)) {
@@ -35,13 +41,13 @@ class WaitingConsole {
     return InputByte{InputByte::Kind::Stopped, 0};
   }};
 
-  // Set once the end of input has been handed out; safe to read from any thread.
+  // Set once an end of input or a failed read has been handed out; safe to read from any thread.
   std::atomic<bool> ended = false;
 
  private:
   std::string text_;
   std::size_t at_ = 0;
-  bool endAfterText_;
+  After after_;
 };
 
 class TurnTest : public ::testing::Test {
@@ -62,7 +68,7 @@ class TurnTest : public ::testing::Test {
 };
 
 TEST_F(TurnTest, ConsoleFailureStopsTheWatcher) {
-  WaitingConsole input("two words\n", false);
+  WaitingConsole input("two words\n", WaitingConsole::After::Wait);
   // The real wait: a raised stop signal ends it at once.
   EXPECT_FALSE(run(input, background::waitOrStop));
   EXPECT_NE(logged.find(" Error with user interface\n"), std::string::npos);
@@ -71,30 +77,59 @@ TEST_F(TurnTest, ConsoleFailureStopsTheWatcher) {
 
 TEST_F(TurnTest, WatcherFailureEndsTheConsoleWait) {
   bench.game.setRawReply("/lol-gameflow/v1/session", sim::RawReply{200, ""});
-  WaitingConsole input("", false);
+  WaitingConsole input("", WaitingConsole::After::Wait);
   EXPECT_TRUE(run(input, background::waitOrStop));
   EXPECT_NE(logged.find(" Background process quit\n"), std::string::npos);
   EXPECT_EQ(logged.find("Error with user interface"), std::string::npos);
   EXPECT_FALSE(input.console.Ended());
 }
 
-TEST_F(TurnTest, EndedInputLeavesTheWatcherApplyingBindings) {
-  bench.game.setPhase("ChampSelect");
-  bench.game.setChampion(103);
-  WaitingConsole input("Ahri\n", true);
-  std::atomic<int> passes = 0;
-  // Three champion-select passes after the input has ended, the client goes away and the watcher
-  // fails.
-  EXPECT_TRUE(run(input, [&](std::chrono::seconds, const platform::StopSignal& quit) {
+TEST_F(TurnTest, EndedOrUnreadableInputLeavesTheWatcherApplyingBindings) {
+  for (auto after : {WaitingConsole::After::End, WaitingConsole::After::Fail}) {
+    SCOPED_TRACE(after == WaitingConsole::After::End ? "ended" : "failed");
+    bench.game.setRawReply("/lol-gameflow/v1/session", std::nullopt);
+    bench.game.setPhase("ChampSelect");
+    bench.game.setChampion(103);
+    WaitingConsole input("Ahri\n", after);
+    std::atomic<int> passes = 0;
+    const auto patchesBefore = bench.patchBodies().size();
+    // Three champion-select passes after the input has ended, the client goes away and the
+    // watcher fails.
+    EXPECT_TRUE(run(input, [&](std::chrono::seconds, const platform::StopSignal& quit) {
+      for (int i = 0; i < 5000 && !input.ended; ++i) std::this_thread::sleep_for(1ms);
+      EXPECT_FALSE(quit.raised());
+      if (++passes == 3) bench.game.setRawReply("/lol-gameflow/v1/session", sim::RawReply{200, ""});
+    }));
+    EXPECT_TRUE(input.console.Ended());
+    EXPECT_GE(bench.patchBodies().size(), patchesBefore + 3);
+    EXPECT_NE(logged.find(" Error with user interface\n"), std::string::npos);
+    EXPECT_NE(logged.find(" Background process quit\n"), std::string::npos);
+    EXPECT_NE(printed.find("Key bindings saved\n"), std::string::npos);
+  }
+}
+
+// A terminal goes on after Ctrl-D: a bad line in a later turn ends that turn like any other.
+TEST_F(TurnTest, ABadLineAfterInputEndedInAnEarlierTurnStopsTheWatcher) {
+  WaitingConsole input("\x04two words\n", WaitingConsole::After::Wait);
+  // The first turn's console meets the end of input; its watcher ends when the client goes away.
+  EXPECT_TRUE(run(input, [&](std::chrono::seconds, const platform::StopSignal&) {
     for (int i = 0; i < 5000 && !input.ended; ++i) std::this_thread::sleep_for(1ms);
-    EXPECT_FALSE(quit.raised());
-    if (++passes == 3) bench.game.setRawReply("/lol-gameflow/v1/session", sim::RawReply{200, ""});
+    bench.game.setRawReply("/lol-gameflow/v1/session", sim::RawReply{200, ""});
   }));
   EXPECT_TRUE(input.console.Ended());
-  EXPECT_GE(bench.patchBodies().size(), 3u);
+
+  bench.game.setRawReply("/lol-gameflow/v1/session", std::nullopt);
+  bool notStopped = false;
+  EXPECT_FALSE(run(input, [&](std::chrono::seconds, const platform::StopSignal& quit) {
+    if (quit.waitFor(10s)) return;
+    // The client goes away, so that the turn still ends.
+    notStopped = true;
+    bench.game.setRawReply("/lol-gameflow/v1/session", sim::RawReply{200, ""});
+  }));
+  EXPECT_FALSE(notStopped);
+  EXPECT_FALSE(input.console.Ended());
   EXPECT_NE(logged.find(" Error with user interface\n"), std::string::npos);
-  EXPECT_NE(logged.find(" Background process quit\n"), std::string::npos);
-  EXPECT_NE(printed.find("Key bindings saved\n"), std::string::npos);
+  EXPECT_EQ(logged.find("Background process quit"), std::string::npos);
 }
 
 }  // namespace

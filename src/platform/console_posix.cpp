@@ -19,9 +19,16 @@ struct WakePipe {
   int readEnd = -1;
   int writeEnd = -1;
 
+  // pipe() then fcntl(), since macOS has no pipe2(). No child can inherit the ends in between:
+  // children are started on the main thread only, the one that reads the console.
   WakePipe() {
     int fds[2];
-    if (::pipe2(fds, O_CLOEXEC | O_NONBLOCK) == 0) readEnd = fds[0], writeEnd = fds[1];
+    if (::pipe(fds) != 0) return;
+    for (int fd : fds) {
+      ::fcntl(fd, F_SETFD, FD_CLOEXEC);
+      ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) | O_NONBLOCK);
+    }
+    readEnd = fds[0], writeEnd = fds[1];
   }
 
   void wake() const {

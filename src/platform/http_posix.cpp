@@ -133,7 +133,8 @@ void setOptions(CURL* easy, const HttpSettings& settings, const HttpRequest& req
 
   curl_easy_setopt(easy, CURLOPT_FOLLOWLOCATION, settings.maxRedirects > 0 ? 1L : 0L);
   curl_easy_setopt(easy, CURLOPT_MAXREDIRS, static_cast<long>(settings.maxRedirects));
-  curl_easy_setopt(easy, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
+  // Never from HTTPS down to plain HTTP, which WinHTTP does not follow either.
+  curl_easy_setopt(easy, CURLOPT_REDIR_PROTOCOLS_STR, "https");
 
   curl_easy_setopt(easy, CURLOPT_SSL_VERIFYPEER, settings.verifyCertificate ? 1L : 0L);
   curl_easy_setopt(easy, CURLOPT_SSL_VERIFYHOST, settings.verifyCertificate ? 2L : 0L);

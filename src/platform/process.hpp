@@ -10,10 +10,11 @@ namespace varlo::platform {
 // Runs `program` with `args` and gives its whole standard output.
 //
 // The program is looked up in the absolute folders of PATH only: never in the working directory,
-// which is the data folder while the program runs, nor through a relative PATH entry. The
-// arguments are passed one by one with no shell between; the child's standard input is empty and
-// its standard error is dropped. A program that cannot be found or started, or that ends with a
-// non-zero status, is an error naming the cause.
+// which is the data folder while the program runs, nor through a relative PATH entry. On POSIX
+// the child's PATH holds those folders only, so that a shell child looks its own commands up
+// there too. The arguments are passed one by one with no shell between; the child's standard
+// input is empty and its standard error is dropped. A program that cannot be found or started,
+// or that ends with a non-zero status, is an error naming the cause.
 Result<std::string> runProgram(const std::string& program, const std::vector<std::string>& args);
 
 // The full path of `program` in the absolute folders of PATH, or an error when it is not there.

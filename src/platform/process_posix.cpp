@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <string_view>
+#include <vector>
 
 #include "platform/process.hpp"
 
@@ -34,19 +35,41 @@ struct Descriptor {
   }
 };
 
+// The absolute entries of PATH, in order. Empty and relative entries name the working
+// directory, which is the data folder while the program runs.
+std::vector<std::string_view> absolutePathFolders() {
+  const char* path = std::getenv("PATH");
+  std::string_view folders = path ? path : "";
+  std::vector<std::string_view> absolute;
+  while (!folders.empty()) {
+    auto end = folders.find(':');
+    std::string_view folder = folders.substr(0, end);
+    folders = end == std::string_view::npos ? std::string_view() : folders.substr(end + 1);
+    if (!folder.empty() && folder.front() == '/') absolute.push_back(folder);
+  }
+  return absolute;
+}
+
+// The environment as it is, except that PATH holds its absolute entries only: a shell child
+// looks its own commands up there too.
+std::vector<std::string> childEnvironment() {
+  std::vector<std::string> entries;
+  for (char** entry = environ; *entry != nullptr; ++entry) {
+    if (!std::string_view(*entry).starts_with("PATH=")) entries.emplace_back(*entry);
+  }
+  std::string path;
+  for (auto folder : absolutePathFolders()) path += (path.empty() ? "" : ":") + std::string(folder);
+  entries.push_back("PATH=" + path);
+  return entries;
+}
+
 }  // namespace
 
 Result<std::string> findInPath(const std::string& program) {
   if (program.empty() || program.find('/') != std::string::npos) {
     return Error(fill("program \"%s\" is not a bare name", program));
   }
-  const char* path = std::getenv("PATH");
-  std::string_view folders = path ? path : "";
-  while (!folders.empty()) {
-    auto end = folders.find(':');
-    std::string_view folder = folders.substr(0, end);
-    folders = end == std::string_view::npos ? std::string_view() : folders.substr(end + 1);
-    if (folder.empty() || folder.front() != '/') continue;  // relative entries name the cwd
+  for (auto folder : absolutePathFolders()) {
     std::string candidate = std::string(folder) + "/" + program;
     if (isExecutableFile(candidate)) return candidate;
   }
@@ -75,8 +98,13 @@ Result<std::string> runProgram(const std::string& program, const std::vector<std
   for (const auto& arg : args) argv.push_back(const_cast<char*>(arg.c_str()));
   argv.push_back(nullptr);
 
+  auto environment = childEnvironment();
+  std::vector<char*> envp;
+  for (auto& entry : environment) envp.push_back(entry.data());
+  envp.push_back(nullptr);
+
   pid_t child = 0;
-  int spawned = ::posix_spawn(&child, found->c_str(), &actions, nullptr, argv.data(), environ);
+  int spawned = ::posix_spawn(&child, found->c_str(), &actions, nullptr, argv.data(), envp.data());
   posix_spawn_file_actions_destroy(&actions);
   if (spawned != 0) {
     return Error(fill("unable to start \"%s\": ", program) + std::strerror(spawned));

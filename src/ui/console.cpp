@@ -30,7 +30,10 @@ Result<int> Console::nextByte(const platform::StopSignal& stop) {
     return byte;
   }
   auto got = read_(stop);
-  if (!got) return got.error();
+  if (!got) {
+    ended_ = true;  // input that cannot be read is over, as input that has ended
+    return got.error();
+  }
   switch (got->kind) {
     case platform::InputByte::Kind::Byte:
       return static_cast<int>(got->value);
@@ -79,6 +82,13 @@ Result<char32_t> Console::nextChar(const platform::StopSignal& stop) {
 }
 
 Result<ConsoleWord> Console::ReadWord(const platform::StopSignal& stop) {
+  ended_ = false;
+  auto word = readWord(stop);
+  if (word) ended_ = false;  // input that ends right after a word still gives the word
+  return word;
+}
+
+Result<ConsoleWord> Console::readWord(const platform::StopSignal& stop) {
   // Before the word: only the wait for a line's first character watches the stop signal.
   char32_t c = 0;
   for (bool lineBegun = false;; lineBegun = true) {

@@ -33,13 +33,16 @@ class Console {
   // is never half read.
   Result<ConsoleWord> ReadWord(const platform::StopSignal& stop);
 
-  // True once a read has met the end of input: nothing more can ever be read.
+  // True when the last ReadWord failed because the input ended or could not be read, rather than
+  // because of what was typed: there is nothing more to read for now. Decided afresh by each
+  // read, since a terminal goes on giving lines after the player has ended input once.
   bool Ended() const { return ended_; }
 
  private:
   static constexpr char32_t kEnd = 0xFFFFFFFF;
   static constexpr char32_t kStopped = 0xFFFFFFFE;
 
+  Result<ConsoleWord> readWord(const platform::StopSignal& stop);
   Result<char32_t> nextChar(const platform::StopSignal& stop);
   Result<int> nextByte(const platform::StopSignal& stop);
 

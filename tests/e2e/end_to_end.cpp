@@ -248,7 +248,8 @@ class EndToEnd : public ::testing::TestWithParam<Kind> {
            std::to_string(port) + "/";
   }
 
-  ChildProcess& startVarlo(const Env& changes = {}) {
+  // `input`, when given, is a shell redirection of standard input, such as "<&-".
+  ChildProcess& startVarlo(const Env& changes = {}, const std::string& input = "") {
     Env env{{"HOME", home.string()},
             {"USERNAME", "player"},
             {"SSL_CERT_FILE", (root.path() / "authority.pem").string()},
@@ -269,6 +270,10 @@ class EndToEnd : public ::testing::TestWithParam<Kind> {
       args = {windowsPath(program)};
     }
     for (const auto& [name, value] : changes) env[name] = value;
+    if (!input.empty()) {
+      args.insert(args.begin(), {"-c", "exec \"$0\" \"$@\" " + input, started.string()});
+      started = "/bin/sh";
+    }
     runs.push_back(std::make_unique<ChildProcess>(ChildProcess::Options{started, args, env, work}));
     return *runs.back();
   }
@@ -520,11 +525,21 @@ class LinuxEndToEnd : public EndToEnd {};
 TEST_P(LinuxEndToEnd, WithoutConsoleInputTheWatcherGoesOnApplyingBindings) {
   writeSettings("default.json", kDefaultFile);
   startClient("ChampSelect", 103);
-  auto& varlo = startVarlo();
-  varlo.closeInput();
-  ASSERT_TRUE(eventually([&] { return client->patches().size() >= 3; })) << outputs(varlo);
-  EXPECT_EQ(varlo.out(), turnStart());
-  EXPECT_EQ(logTexts(varlo.err()), Texts{"Error with user interface"});
+  // Input that ends, that cannot be read (write-only, as nohup leaves it) and that is missing:
+  // each ends the console once, and the one turn goes on.
+  for (const std::string& input : Texts{"", "0>/dev/null", "<&-"}) {
+    SCOPED_TRACE("input " + input);
+    const auto patched = client->patches().size();
+    const auto fetched = staticData.requests().size();
+    auto& varlo = startVarlo({}, input);
+    if (input.empty()) varlo.closeInput();
+    ASSERT_TRUE(eventually([&] { return client->patches().size() >= patched + 3; }))
+        << outputs(varlo);
+    EXPECT_EQ(varlo.out(), turnStart());
+    EXPECT_EQ(logTexts(varlo.err()), Texts{"Error with user interface"});
+    EXPECT_EQ(staticData.requests().size(), fetched + 2);  // the version list and champion list
+    varlo.kill();
+  }
 }
 
 TEST_P(LinuxEndToEnd, AGameInProgressIsFollowedByASecondChampionSelectThatGetsItsBindings) {

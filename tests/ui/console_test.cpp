@@ -94,5 +94,58 @@ TEST(ConsoleWordRule, FailedReadIsPassedOn) {
   EXPECT_EQ(word.error().text(), "unable to read console input: I/O error");
 }
 
+// Console input given piece by piece: text, then the end of input ("<end>", as Ctrl-D in a
+// terminal gives it, after which more can be typed) or a failed read ("<fail>").
+Console::ByteReader pieces(std::vector<std::string> parts) {
+  return [parts = std::move(parts), piece = std::size_t{0},
+          at = std::size_t{0}](const platform::StopSignal&) mutable -> Result<InputByte> {
+    while (piece < parts.size()) {
+      const std::string& part = parts[piece];
+      if (part == "<end>" || part == "<fail>") {
+        ++piece;
+        if (part == "<fail>") return Error("unable to read console input: Bad file descriptor");
+        return InputByte{InputByte::Kind::End, 0};
+      }
+      if (at < part.size())
+        return InputByte{InputByte::Kind::Byte, static_cast<unsigned char>(part[at++])};
+      ++piece, at = 0;
+    }
+    return InputByte{InputByte::Kind::End, 0};
+  };
+}
+
+// Each read tells by itself whether the input is over: the end of input or a failed read say so,
+// a bad line does not, even after the input has ended once.
+TEST(ConsoleWordRule, EndedIsDecidedByEachRead) {
+  struct Case {
+    const char* name;
+    std::vector<std::string> parts;
+    std::vector<std::string> reads;  // what each read gave, "!" a failure, "!ended" one that ended
+  };
+  const std::vector<Case> cases = {
+      {"bad line after the end of input in a terminal",
+       {"Ahri\n", "<end>", "two words\n", "\n", "Lux\n"},
+       {"Ahri", "!ended", "!", "!", "Lux", "!ended"}},
+      {"failed read", {"<fail>", "Lux\n"}, {"!ended", "Lux", "!ended"}},
+      {"failed read inside a word", {"Lu", "<fail>", "Lux\n"}, {"!ended", "Lux", "!ended"}},
+      {"input ends right after a word", {"Ahri"}, {"Ahri", "!ended"}},
+      {"input ends after a second word", {"Ahri Lux"}, {"!ended"}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    Console console(pieces(c.parts));
+    platform::StopSignal never;
+    std::vector<std::string> seen;
+    while (seen.size() < c.reads.size()) {
+      auto word = console.ReadWord(never);
+      seen.push_back(word ? *word->word : console.Ended() ? "!ended" : "!");
+      if (word) {
+        EXPECT_FALSE(console.Ended()) << seen.back();
+      }
+    }
+    EXPECT_EQ(seen, c.reads);
+  }
+}
+
 }  // namespace
 }  // namespace varlo::ui
