@@ -20,7 +20,8 @@ Background::Background(const lolclient::LoLClient& lolClient,
     : lolClient(lolClient),
       championMap(championMap),
       settingsDB(settingsDB),
-      wait(std::move(wait)) {}
+      wait(std::move(wait)),
+      announcer(championMap) {}
 
 Status Background::Loop(const platform::StopSignal& quit) {
   for (;;) {
@@ -31,6 +32,7 @@ Status Background::Loop(const platform::StopSignal& quit) {
       if (auto step = ChampSelect(); !step) return step;
       wait(1s, quit);
     } else {
+      announcer.Forget();
       wait(10s, quit);
     }
   }
@@ -48,6 +50,7 @@ Status Background::ChampSelect() {
     if (!own) return own.error();
     bindings = std::move(*own);
   }
+  const bool ownFile = bindings.has_value();
   if (!bindings) {
     auto defaults = settingsDB.GetDefaultKeyBindings();
     if (!defaults) return defaults.error();
@@ -62,6 +65,8 @@ Status Background::ChampSelect() {
   if (auto patched = lolClient.PatchKeyBindings(*bindings); !patched) {
     plog::ErrorfWithBackup("unable to set keybindings", "unable to set keybindings: %s",
                            patched.error().text());
+  } else {
+    announcer.Applied(*champion, ownFile);
   }
   return {};
 }

@@ -3,6 +3,7 @@
 #include <chrono>
 #include <functional>
 
+#include "background/announcer.hpp"
 #include "common/result.hpp"
 #include "datadragon/datadragon.hpp"
 #include "keybindings/keybindings.hpp"
@@ -19,7 +20,8 @@ using Waiter = std::function<void(std::chrono::seconds, const platform::StopSign
 void waitOrStop(std::chrono::seconds duration, const platform::StopSignal& quit);
 
 // The champion-select watcher: while the player is in champion select it applies the locked-in
-// champion's saved bindings, or else the default ones, once a second.
+// champion's saved bindings, or else the default ones, once a second, and tells the player which
+// of them it applied whenever that changes.
 class Background {
  public:
   Background(const lolclient::LoLClient& lolClient, const datadragon::ChampionMap& championMap,
@@ -39,6 +41,7 @@ class Background {
   const datadragon::ChampionMap& championMap;
   settingsdb::SettingsDB& settingsDB;
   Waiter wait;
+  Announcer announcer;
 };
 
 Background NewBackground(const lolclient::LoLClient& lolClient,
