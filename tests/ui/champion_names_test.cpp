@@ -2,23 +2,15 @@
 
 #include <gtest/gtest.h>
 
-#include <stdexcept>
 #include <string>
 #include <vector>
 
-#include "support/scratch.hpp"
+#include "support/workers.hpp"
 
 namespace varlo::ui {
 namespace {
 
 using datadragon::ChampionMap;
-
-ChampionMap fixtureTable() {
-  auto table = datadragon::models::ReadChampionTable(
-      testing::readFile(VARLO_FIXTURES_DIR "/champion-15.12.1-pt_BR.json"));
-  if (!table) throw std::runtime_error(table.error().text());
-  return *table;
-}
 
 std::string asciiUpper(std::string text) {
   for (char& c : text) {
@@ -61,7 +53,7 @@ TEST(FoldName, DropsCaseBlanksAndAsciiPunctuation) {
 }
 
 TEST(ChampionNames, EveryListedChampionIsFoundByItsNameAndItsId) {
-  const ChampionMap table = fixtureTable();
+  const ChampionMap table = testing::listedChampions();
   ASSERT_EQ(table.size(), 170u);
   const ChampionNames names(table);
   for (const auto& [key, champion] : table) {
@@ -74,7 +66,7 @@ TEST(ChampionNames, EveryListedChampionIsFoundByItsNameAndItsId) {
 }
 
 TEST(ChampionNames, SpellingsThePlayerMayType) {
-  const ChampionMap table = fixtureTable();
+  const ChampionMap table = testing::listedChampions();
   const ChampionNames names(table);
   struct Case {
     std::string typed, name;

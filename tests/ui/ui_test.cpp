@@ -4,7 +4,6 @@
 
 #include <algorithm>
 #include <filesystem>
-#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -37,14 +36,6 @@ class TypedConsole {
   std::size_t at_ = 0;
 };
 
-// The turn's champion table: the current champion list.
-datadragon::ChampionMap listedChampions() {
-  auto table = datadragon::models::ReadChampionTable(
-      testing::readFile(VARLO_FIXTURES_DIR "/champion-15.12.1-pt_BR.json"));
-  if (!table) throw std::runtime_error(table.error().text());
-  return *table;
-}
-
 class ConsoleLoopTest : public ::testing::Test {
  protected:
   Status run(const std::string& typed) {
@@ -66,7 +57,7 @@ class ConsoleLoopTest : public ::testing::Test {
   }
 
   WorkerBench bench;
-  const datadragon::ChampionMap champions = listedChampions();
+  const datadragon::ChampionMap champions = testing::listedChampions();
   platform::StopSignal quit;
   std::string printed;
 };
