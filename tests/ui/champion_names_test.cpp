@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/text.hpp"
 #include "support/workers.hpp"
 
 namespace varlo::ui {
@@ -60,6 +61,7 @@ TEST(ChampionNames, EveryListedChampionIsFoundByItsNameAndItsId) {
     SCOPED_TRACE(champion.Name + " / " + champion.ID);
     EXPECT_EQ(names.Find(champion.Name), &champion);
     EXPECT_EQ(names.Find(asciiUpper(champion.Name)), &champion);
+    EXPECT_EQ(names.Find(platform::toLowerSimple(champion.Name)), &champion);
     EXPECT_EQ(names.Find(champion.ID), &champion);
     EXPECT_EQ(names.Find(asciiUpper(champion.ID)), &champion);
   }
