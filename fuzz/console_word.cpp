@@ -1,5 +1,6 @@
 // The console word rule over arbitrary input: every read ends exactly at the end of its line (or
-// of the input), and a word read is non-empty, holds no blank and is valid UTF-8.
+// of the input), and what it gives is valid UTF-8 that begins and ends with a non-blank: one word
+// without a blank, or several words with blanks between them.
 #include <cstdint>
 #include <cstdlib>
 #include <string>
@@ -16,21 +17,25 @@ void check(bool promise) {
   if (!promise) std::abort();
 }
 
-// A word that is valid UTF-8 and holds no blank character.
-bool isWellFormedWord(const std::string& word) {
-  const char* p = word.data();
-  const char* end = p + word.size();
-  while (p < end) {
+// Text that is valid UTF-8, does not begin or end with a blank, and holds a blank exactly when it
+// is several words.
+bool isWellFormedLine(const std::string& text, bool severalWords) {
+  const char* p = text.data();
+  const char* end = p + text.size();
+  bool blankSeen = false, lastBlank = false;
+  for (bool first = true; p < end; first = false) {
     const std::size_t length = varlo::utf8::validLength(p, end);
     if (length == 0) return false;
     std::string one(p, length);
     char32_t c = static_cast<unsigned char>(one[0]) & (length == 1 ? 0x7F : 0xFF >> (length + 1));
     for (std::size_t i = 1; i < length; ++i)
       c = (c << 6) | (static_cast<unsigned char>(one[i]) & 0x3F);
-    if (varlo::ui::isBlank(c)) return false;
+    lastBlank = varlo::ui::isBlank(c);
+    if (first && lastBlank) return false;
+    blankSeen = blankSeen || lastBlank;
     p += length;
   }
-  return true;
+  return !lastBlank && blankSeen == severalWords;
 }
 
 }  // namespace
@@ -52,7 +57,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     check(console.Ended() == (lineEnd == std::string_view::npos));
     if (!word.ok()) continue;
     check(word->word.has_value() && !word->word->empty());
-    check(isWellFormedWord(*word->word));
+    check(isWellFormedLine(*word->word, word->severalWords));
   }
   return 0;
 }

@@ -204,7 +204,7 @@ void run() {
     }
 
     auto watcher = background::NewBackground(*lolClient, championMap, **settingsDB);
-    auto console = ui::NewUI(*lolClient, **settingsDB);
+    auto console = ui::NewUI(*lolClient, championMap, **settingsDB);
     // A client whose process is listed but whose API does not answer is retried calmly.
     if (runWorkers(watcher, console, ui::Console::Standard()))
       platform::sleepFor(kDiscoveryInterval);

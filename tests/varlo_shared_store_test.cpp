@@ -53,7 +53,7 @@ TEST(SharedStoreTest, BothWorkersReadAndSaveOneFileOverOneConnectionUntilTheCons
   std::string typed;
   for (int i = 0; i < 30; ++i) typed += i % 2 == 0 ? "Ahri\n" : "default\n";
   ui::Console input(typing(typed));
-  auto console = ui::NewUI(*client, **db, input);
+  auto console = ui::NewUI(*client, champions, **db, input);
 
   const bool watcherFailed = runWorkers(watcher, console, input);
   const std::string printed = ::testing::internal::GetCapturedStdout();

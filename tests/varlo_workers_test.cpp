@@ -54,7 +54,7 @@ class TurnTest : public ::testing::Test {
  protected:
   bool run(WaitingConsole& input, background::Waiter wait) {
     auto watcher = background::NewBackground(*bench.client, bench.champions, *bench.store, wait);
-    auto console = ui::NewUI(*bench.client, *bench.store, input.console);
+    auto console = ui::NewUI(*bench.client, bench.champions, *bench.store, input.console);
     ::testing::internal::CaptureStdout();
     ::testing::internal::CaptureStderr();
     bool failed = runWorkers(watcher, console, input.console);

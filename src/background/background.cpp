@@ -20,7 +20,8 @@ Background::Background(const lolclient::LoLClient& lolClient,
     : lolClient(lolClient),
       championMap(championMap),
       settingsDB(settingsDB),
-      wait(std::move(wait)) {}
+      wait(std::move(wait)),
+      announcer(championMap) {}
 
 Status Background::Loop(const platform::StopSignal& quit) {
   for (;;) {
@@ -32,6 +33,7 @@ Status Background::Loop(const platform::StopSignal& quit) {
       wait(1s, quit);
     } else {
       loggedThisChampSelect.clear();
+      announcer.Forget();
       wait(10s, quit);
     }
   }
@@ -46,6 +48,7 @@ Status Background::ChampSelect() {
   if (!saved) return saved.error();
   if (saved->unreadableDefault) return {};
   std::optional<keybindings::KeyBindings> bindings = std::move(saved->bindings);
+  const bool ownFile = saved->own;
   if (!bindings) {
     auto current = NoDefaultKeybindings();
     if (!current) return current.error();
@@ -55,6 +58,8 @@ Status Background::ChampSelect() {
   if (auto patched = lolClient.PatchKeyBindings(*bindings); !patched) {
     plog::ErrorfWithBackup("unable to set keybindings", "unable to set keybindings: %s",
                            patched.error().text());
+  } else {
+    announcer.Applied(*champion, ownFile);
   }
   return {};
 }
@@ -65,7 +70,7 @@ Result<Background::Saved> Background::savedBindings(std::int64_t champion) {
     auto fileName = settingsdb::championToFileName(found->second.Name);
     if (!fileName) return fileName.error();
     auto own = settingsDB.GetKeyBindings(found->second.Name);
-    if (own && *own) return Saved{std::move(*own)};
+    if (own && *own) return Saved{std::move(*own), false, true};
     if (!own) {
       logOnce("Settings file \"" + *fileName +
               "\" could not be read; applying the default key bindings");

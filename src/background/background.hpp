@@ -7,6 +7,7 @@
 #include <set>
 #include <string>
 
+#include "background/announcer.hpp"
 #include "common/result.hpp"
 #include "datadragon/datadragon.hpp"
 #include "keybindings/keybindings.hpp"
@@ -23,7 +24,8 @@ using Waiter = std::function<void(std::chrono::seconds, const platform::StopSign
 void waitOrStop(std::chrono::seconds duration, const platform::StopSignal& quit);
 
 // The champion-select watcher: while the player is in champion select it applies the locked-in
-// champion's saved bindings, or else the default ones, once a second.
+// champion's saved bindings, or else the default ones, once a second, and tells the player which
+// of them it applied whenever that changes.
 class Background {
  public:
   Background(const lolclient::LoLClient& lolClient, const datadragon::ChampionMap& championMap,
@@ -45,6 +47,7 @@ class Background {
   struct Saved {
     std::optional<keybindings::KeyBindings> bindings;
     bool unreadableDefault = false;
+    bool own = false;  // the champion's own file, not the default one
   };
   Result<Saved> savedBindings(std::int64_t champion);
   // Logs `line` unless it was logged already in this champion select.
@@ -56,6 +59,7 @@ class Background {
   Waiter wait;
   // The lines logged in this champion select, forgotten when it ends.
   std::set<std::string> loggedThisChampSelect;
+  Announcer announcer;
 };
 
 Background NewBackground(const lolclient::LoLClient& lolClient,

@@ -109,21 +109,22 @@ Result<ConsoleWord> Console::readWord(const platform::StopSignal& stop) {
     c = *got;
   }
 
-  // After the word: blanks up to the line feed or the end of input.
+  // After the word: up to the line feed or the end of input; further words keep the blanks
+  // between them, and the blanks after the last one are dropped.
+  ConsoleWord line;
+  std::string rest;
+  std::size_t restUsed = 0;
   while (c != kEnd && c != '\n') {
-    if (!isBlank(c)) {
-      while (c != kEnd && c != '\n') {
-        auto rest = nextChar(neverRaised());
-        if (!rest) return rest.error();
-        c = *rest;
-      }
-      return Error("expected newline: a line must hold one word");
-    }
+    utf8::append(c, rest);
+    if (!isBlank(c)) restUsed = rest.size();
     auto got = nextChar(neverRaised());
     if (!got) return got.error();
     c = *got;
   }
-  return ConsoleWord{std::move(word)};
+  line.severalWords = restUsed > 0;
+  word.append(rest, 0, restUsed);
+  line.word = std::move(word);
+  return line;
 }
 
 }  // namespace varlo::ui

@@ -10,9 +10,12 @@
 
 namespace varlo::ui {
 
-// One word typed on one line, or word == nullopt when the stop signal ended the wait for a line.
+// What one line held, or word == nullopt when the stop signal ended the wait for a line. `word` is
+// the line from its first to its last non-blank character: one word, or several words with the
+// blanks between them as typed (a champion's name, perhaps).
 struct ConsoleWord {
   std::optional<std::string> word;
+  bool severalWords = false;
 };
 
 // The player's console input, decoded as UTF-8 one character at a time. It lives as long as the
@@ -26,11 +29,10 @@ class Console {
   // Standard input, whether it is a terminal, a pipe or a file.
   static Console& Standard();
 
-  // Reads one word by the console word rule: blanks around it, exactly one word on the line, the
-  // line feed consumed. An empty or all-blank line, a second word, the end of input and a failed
-  // read are errors; after a second word the rest of that line is dropped, so the next read
-  // starts on a fresh line. `stop` is watched only while waiting for a line to begin, so a line
-  // is never half read.
+  // Reads one line by the console word rule: blanks around its words, the line feed consumed. An
+  // empty or all-blank line, the end of input and a failed read are errors; a line of several
+  // words is read whole, for the caller to judge. `stop` is watched only while waiting for a line
+  // to begin, so a line is never half read.
   Result<ConsoleWord> ReadWord(const platform::StopSignal& stop);
 
   // True when the last ReadWord failed because the input ended or could not be read, rather than

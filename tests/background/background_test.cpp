@@ -102,7 +102,8 @@ TEST_F(WatcherTest, WithNoFilesTheClientsBindingsBecomeTheDefault) {
   championSelect(103);
   const std::string current = bench.game.inputSettings();
   ASSERT_TRUE(run(3).ok());
-  EXPECT_EQ(printed, kNoDefault);  // once: the second pass finds the default file
+  // Once each: the second pass finds the default file and applies what it applied before.
+  EXPECT_EQ(printed, std::string(kNoDefault) + "Default key bindings applied to Ahri\n");
   auto plain = WorkerBench::plainForm(current);
   EXPECT_EQ(bench.patchBodies(), std::vector<std::string>(3, plain));
   auto saved = bench.store->GetDefaultKeyBindings();
@@ -121,6 +122,8 @@ TEST_F(WatcherTest, ChampionFileWinsOverTheDefault) {
   ASSERT_TRUE(run(1).ok());
   EXPECT_EQ(bench.patchBodies(), std::vector<std::string>{WorkerBench::plainForm(kAhriFile)});
 
+  EXPECT_EQ(printed, "Key bindings for Ahri applied\n");
+
   // A champion without a file, and a number that the table does not know, get the default.
   for (std::int64_t champion : {62, 999999}) {
     bench.game.clearRequests();
@@ -129,7 +132,49 @@ TEST_F(WatcherTest, ChampionFileWinsOverTheDefault) {
     ASSERT_TRUE(run(1).ok());
     EXPECT_EQ(bench.patchBodies(), std::vector<std::string>{WorkerBench::plainForm(kDefaultFile)});
   }
-  EXPECT_EQ(printed, "");
+  EXPECT_EQ(printed, "Default key bindings applied to champion 999999\n");
+}
+
+TEST_F(WatcherTest, WhatIsAppliedIsToldOnceForEachChange) {
+  const std::filesystem::path folder = bench.store->path();
+  std::ofstream(folder / "default.json") << kDefaultFile;
+  championSelect(103);
+  ASSERT_TRUE(run(12, [&](int wait) {
+                switch (wait) {
+                  case 2:  // the player saves Ahri's bindings while Ahri is locked in
+                    std::ofstream(folder / "ahri.json") << kAhriFile;
+                    break;
+                  case 4:
+                    bench.game.setChampion(62);
+                    break;
+                  case 5:
+                    bench.game.setChampion(999999);
+                    break;
+                  case 6:
+                    bench.game.setChampion(62);
+                    break;
+                  case 7:  // a lobby, then a champion select with the same champion
+                    bench.game.setPhase("Lobby");
+                    break;
+                  case 8:
+                    bench.game.setPhase("ChampSelect");
+                    break;
+                  case 9:  // nothing locked in for a while: that is still champion select
+                    bench.game.setChampion(0);
+                    break;
+                  case 10:
+                    bench.game.setChampion(62);
+                    break;
+                }
+              }).ok());
+  EXPECT_EQ(bench.patchBodies().size(), 10u);
+  EXPECT_EQ(printed,
+            "Default key bindings applied to Ahri\n"
+            "Key bindings for Ahri applied\n"
+            "Default key bindings applied to Wukong\n"
+            "Default key bindings applied to champion 999999\n"
+            "Default key bindings applied to Wukong\n"
+            "Default key bindings applied to Wukong\n");
 }
 
 TEST_F(WatcherTest, RefusedPatchIsLoggedEachSecondAndTheWatcherGoesOn) {
@@ -141,6 +186,17 @@ TEST_F(WatcherTest, RefusedPatchIsLoggedEachSecondAndTheWatcherGoesOn) {
   EXPECT_EQ(bench.patchBodies().size(), 3u);
   EXPECT_EQ(testing::countOf(logged, " unable to set keybindings\n"), 3u);
   EXPECT_EQ(logged.find("500"), std::string::npos);  // only the fixed line is logged
+  EXPECT_EQ(printed, "");                            // nothing was applied
+
+  // The first patch that the client accepts is told.
+  bench.game.clearRequests();
+  waits.clear();
+  ASSERT_TRUE(run(4, [&](int wait) {
+                if (wait == 2) bench.game.setPatchStatus(200);
+              }).ok());
+  EXPECT_EQ(bench.patchBodies().size(), 4u);
+  EXPECT_EQ(testing::countOf(logged, " unable to set keybindings\n"), 2u);
+  EXPECT_EQ(printed, "Default key bindings applied to Ahri\n");
 }
 
 TEST_F(WatcherTest, EverySecondChampionSelectGetsItsBindings) {
@@ -170,6 +226,9 @@ TEST_F(WatcherTest, AnUnreadableChampionFileGivesTheDefaultAndIsLoggedOncePerCha
   EXPECT_EQ(bench.patchBodies(), std::vector<std::string>(4, WorkerBench::plainForm(kDefaultFile)));
   EXPECT_EQ(testing::countOf(logged, " " + kUnreadableAhri + "\n"), 2u) << logged;
   EXPECT_EQ(testing::countOf(logged, "\n"), 2u) << logged;
+  // The default bindings are told once in each of the two champion selects.
+  EXPECT_EQ(printed,
+            "Default key bindings applied to Ahri\nDefault key bindings applied to Ahri\n");
 
   // A folder in the file's place cannot be read either.
   std::filesystem::remove(folder / "ahri.json");
@@ -179,7 +238,7 @@ TEST_F(WatcherTest, AnUnreadableChampionFileGivesTheDefaultAndIsLoggedOncePerCha
   ASSERT_TRUE(run(2).ok());
   EXPECT_EQ(bench.patchBodies(), std::vector<std::string>(2, WorkerBench::plainForm(kDefaultFile)));
   EXPECT_EQ(testing::countOf(logged, kUnreadableAhri), 1u) << logged;
-  EXPECT_EQ(printed, "");
+  EXPECT_EQ(printed, "Default key bindings applied to Ahri\n");
 }
 
 // A damaged default file is never replaced by the client's bindings, and nothing is sent.

@@ -41,6 +41,7 @@ const std::string kNoDefault =
     "No default key bindings found. Setting current key bindings as default.\n";
 const std::string kPleaseOpen = "Please open the League of Legends client\n";
 const std::string kSaved = "Key bindings saved\n";
+const std::string kAhriDefault = "Default key bindings applied to Ahri\n";
 
 // A fresh simulator's bindings as Varlo patches them (all 28, in declaration order) and as a
 // settings file holds them (the set ones, in byte order of their keys).
@@ -324,12 +325,15 @@ TEST_P(EndToEnd, ChampionSelectWithoutFilesSavesTheClientsBindingsAsDefaultAndAp
   EXPECT_EQ(readFile(dataFolder() / "default.json"), kDefaultFile);
   EXPECT_EQ(namesIn(dataFolder()), Texts{"default.json"});
   EXPECT_EQ(client->count("GET", "/lol-game-settings/v1/input-settings"), 1u);
+  ASSERT_TRUE(varlo.waitForOut(kAhriDefault, 30s)) << outputs(varlo);
   const auto out = varlo.out();
   EXPECT_TRUE(out.starts_with(turnStart()) ||
               out.starts_with(printedDataFolder() + "\n" + kNoDefault + kBanner))
       << out;
   EXPECT_EQ(countOf(out, kNoDefault), 1u) << out;
   EXPECT_EQ(countOf(out, kBanner), 1u) << out;
+  EXPECT_EQ(countOf(out, kAhriDefault), 1u) << out;
+  EXPECT_LT(out.find(kNoDefault), out.find(kAhriDefault)) << out;
   EXPECT_EQ(varlo.err(), "");
 }
 
@@ -365,7 +369,8 @@ TEST_P(EndToEnd, AChampionsOwnFileWinsOverTheDefaultAndChampionZeroGetsNothing) 
   EXPECT_EQ(readFile(dataFolder() / "ahri.json"), ahri);
   EXPECT_EQ(namesIn(dataFolder()), (Texts{"ahri.json", "default.json"}));
   EXPECT_EQ(client->count("GET", "/lol-game-settings/v1/input-settings"), 0u);
-  EXPECT_EQ(varlo.out(), turnStart());
+  EXPECT_EQ(varlo.out(), turnStart() + "Key bindings for Ahri applied\n" +
+                             "Default key bindings applied to champion 99999\n");
   EXPECT_EQ(varlo.err(), "");
 }
 
@@ -392,7 +397,8 @@ TEST_P(EndToEnd, ARefusedPatchIsLoggedOnceASecondAndTheWatcherGoesOn) {
 
   for (const auto& text : logTexts(varlo.err())) EXPECT_EQ(text, "unable to set keybindings");
   for (const auto& body : client->patches()) EXPECT_EQ(body, kDefaultPlain);
-  EXPECT_EQ(varlo.out(), turnStart());
+  // Told once, when the first patch was accepted.
+  EXPECT_EQ(varlo.out(), turnStart() + kAhriDefault);
 }
 
 TEST_P(EndToEnd, AConsoleLineSavesTheClientsBindingsUnderTheLowerCasedWord) {
@@ -411,15 +417,21 @@ TEST_P(EndToEnd, AConsoleLineSavesTheClientsBindingsUnderTheLowerCasedWord) {
   varlo.writeInput(" \tAhRi \r\n");
   ASSERT_TRUE(eventually([&] { return countOf(varlo.out(), kSaved) == 1; })) << outputs(varlo);
   EXPECT_EQ(readFile(dataFolder() / "ahri.json"), saved);
-  varlo.writeInput("DeFault\n\xC3\x89LISE\n");
-  ASSERT_TRUE(eventually([&] { return countOf(varlo.out(), kSaved) == 3; })) << outputs(varlo);
+  // A name of two words, and a word that names no champion: saved as typed, with a notice.
+  varlo.writeInput("DeFault\n\xC3\x89LISE\n  lee  SIN \r\n");
+  ASSERT_TRUE(eventually([&] { return countOf(varlo.out(), kSaved) == 4; })) << outputs(varlo);
   EXPECT_EQ(readFile(dataFolder() / "default.json"), saved);
   EXPECT_EQ(readFile(dataFolder() / "\xC3\xA9lise.json"), saved);
+  EXPECT_EQ(readFile(dataFolder() / "lee sin.json"), saved);
 
-  EXPECT_EQ(namesIn(dataFolder()), (Texts{"ahri.json", "default.json", "\xC3\xA9lise.json"}));
-  EXPECT_EQ(varlo.out(), turnStart() + kSaved + kSaved + kSaved);
+  EXPECT_EQ(namesIn(dataFolder()),
+            (Texts{"ahri.json", "default.json", "lee sin.json", "\xC3\xA9lise.json"}));
+  EXPECT_EQ(varlo.out(), turnStart() + kSaved + kSaved +
+                             "No champion is named \"\xC3\x89LISE\"; the bindings were saved "
+                             "under \"\xC3\xA9lise\".\n" +
+                             kSaved + kSaved);
   EXPECT_EQ(varlo.err(), "");
-  EXPECT_EQ(client->count("GET", "/lol-game-settings/v1/input-settings"), 3u);
+  EXPECT_EQ(client->count("GET", "/lol-game-settings/v1/input-settings"), 4u);
   EXPECT_TRUE(client->patches().empty());
 }
 
@@ -535,7 +547,8 @@ TEST_P(LinuxEndToEnd, WithoutConsoleInputTheWatcherGoesOnApplyingBindings) {
     if (input.empty()) varlo.closeInput();
     ASSERT_TRUE(eventually([&] { return client->patches().size() >= patched + 3; }))
         << outputs(varlo);
-    EXPECT_EQ(varlo.out(), turnStart());
+    ASSERT_TRUE(varlo.waitForOut(kAhriDefault, 30s)) << outputs(varlo);
+    EXPECT_EQ(varlo.out(), turnStart() + kAhriDefault);
     EXPECT_EQ(logTexts(varlo.err()), Texts{"Error with user interface"});
     EXPECT_EQ(staticData.requests().size(), fetched + 2);  // the version list and champion list
     varlo.kill();
@@ -570,7 +583,9 @@ TEST_P(LinuxEndToEnd, AGameInProgressIsFollowedByASecondChampionSelectThatGetsIt
     EXPECT_EQ(patches[i], i < sentBeforeGame ? plainForm({{"evtCastSpell1", "[a]"}}) : aatroxPlain)
         << i;
   }
-  EXPECT_EQ(varlo.out(), turnStart());
+  ASSERT_TRUE(varlo.waitForOut("Key bindings for Aatrox applied\n", 30s)) << outputs(varlo);
+  EXPECT_EQ(varlo.out(),
+            turnStart() + "Key bindings for Ahri applied\nKey bindings for Aatrox applied\n");
   EXPECT_EQ(varlo.err(), "");
 }
 
@@ -578,7 +593,8 @@ TEST_P(LinuxEndToEnd, TheClientClosingAndComingBackStartsANewTurnWithoutInput) {
   writeSettings("default.json", kDefaultFile);
   startClient("ChampSelect", 103);
   auto& varlo = startVarlo();
-  ASSERT_TRUE(eventually([&] { return !client->patches().empty(); })) << outputs(varlo);
+  // Told once the client has accepted a patch.
+  ASSERT_TRUE(varlo.waitForOut(kAhriDefault, 30s)) << outputs(varlo);
 
   stopClient();
   ASSERT_TRUE(varlo.waitForErr("Background process quit", 30s)) << outputs(varlo);
@@ -588,7 +604,10 @@ TEST_P(LinuxEndToEnd, TheClientClosingAndComingBackStartsANewTurnWithoutInput) {
   ASSERT_TRUE(eventually([&] { return !client->patches().empty(); }, 60s)) << outputs(varlo);
 
   EXPECT_EQ(client->patches().front(), kDefaultPlain);
-  EXPECT_EQ(varlo.out(), turnStart() + kPleaseOpen + turnStart());
+  // A new turn tells again what it applies.
+  ASSERT_TRUE(eventually([&] { return countOf(varlo.out(), kAhriDefault) == 2; }))
+      << outputs(varlo);
+  EXPECT_EQ(varlo.out(), turnStart() + kAhriDefault + kPleaseOpen + turnStart() + kAhriDefault);
   auto logged = logTexts(varlo.err());
   std::erase(logged, "unable to set keybindings");  // a patch cut off by the closing client
   EXPECT_EQ(logged, Texts{"Background process quit"});
@@ -651,9 +670,54 @@ TEST_P(LinuxEndToEnd, DamagedFilesAndErrorRepliesNeverCostThePlayersBindings) {
   EXPECT_EQ(namesIn(data), Texts{"annie.json"});
 
   const std::string turnStart = data.string() + "\n" + kBanner;
-  EXPECT_EQ(varlo.out(), turnStart + turnStart);
+  EXPECT_EQ(varlo.out(), turnStart + kAhriDefault + turnStart);
   EXPECT_EQ(logTexts(varlo.err()), (Texts{unreadableAhri, unreadableDefault,
                                           "Error with user interface", "Background process quit"}));
+}
+
+TEST_P(LinuxEndToEnd, ChampionsSavedUnderAnySpellingAreAppliedWhenLockedIn) {
+  startClient("ChampSelect", 0);
+  auto& varlo = startVarlo();
+  ASSERT_TRUE(varlo.waitForOut(kBanner, 30s)) << outputs(varlo);
+
+  struct Champion {
+    std::string typed;
+    long long number;
+    std::string name, file, key;
+  };
+  const std::vector<Champion> champions = {
+      {"Lee Sin", 64, "Lee Sin", "lee sin.json", "[F1]"},
+      {"kaisa", 145, "Kai'Sa", "kai'sa.json", "[F2]"},
+      {"NUNU E WILLUMP", 20, "Nunu e Willump", "nunu e willump.json", "[F3]"},
+      {"MonkeyKing", 62, "Wukong", "wukong.json", "[F4]"},
+  };
+  const auto document = [](const Champion& c) {
+    return R"({"GameEvents":{"evtCastSpell1":")" + c.key + R"("}})";
+  };
+  for (std::size_t i = 0; i < champions.size(); ++i) {
+    client->setInputSettings(document(champions[i]));
+    varlo.writeInput(champions[i].typed + "\n");
+    ASSERT_TRUE(eventually([&] { return countOf(varlo.out(), kSaved) == i + 1; }))
+        << outputs(varlo);
+    EXPECT_EQ(readFile(dataFolder() / champions[i].file), document(champions[i]));
+  }
+  EXPECT_TRUE(client->patches().empty());
+
+  std::string told;
+  Texts applied;
+  for (const auto& c : champions) {
+    client->setChampion(c.number);
+    told += "Key bindings for " + c.name + " applied\n";
+    applied.push_back(plainForm({{"evtCastSpell1", c.key}}));
+    ASSERT_TRUE(varlo.waitForOut(told, 30s)) << outputs(varlo);
+  }
+  auto patches = client->patches();
+  patches.erase(std::unique(patches.begin(), patches.end()), patches.end());
+  EXPECT_EQ(patches, applied);
+  EXPECT_EQ(varlo.out(), turnStart() + kSaved + kSaved + kSaved + kSaved + told);
+  EXPECT_EQ(namesIn(dataFolder()),
+            (Texts{"kai'sa.json", "lee sin.json", "nunu e willump.json", "wukong.json"}));
+  EXPECT_EQ(varlo.err(), "");
 }
 
 INSTANTIATE_TEST_SUITE_P(Kinds, LinuxEndToEnd, ::testing::Values(Kind::Linux),

@@ -3,8 +3,16 @@
 #include <stdexcept>
 
 #include "keybindings/keybindings.hpp"
+#include "support/scratch.hpp"
 
 namespace varlo::testing {
+
+datadragon::ChampionMap listedChampions() {
+  auto table = datadragon::models::ReadChampionTable(
+      readFile(VARLO_FIXTURES_DIR "/champion-15.12.1-pt_BR.json"));
+  if (!table) throw std::runtime_error(table.error().text());
+  return *table;
+}
 
 WorkerBench::WorkerBench()
     : client(lolclient::NewLoLClient("w0rker-token", "https://127.0.0.1:%s/",

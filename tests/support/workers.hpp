@@ -12,6 +12,9 @@
 
 namespace varlo::testing {
 
+// The champion table of the shared champion list (170 champions, names in Brazilian Portuguese).
+datadragon::ChampionMap listedChampions();
+
 // What a turn's workers share: a simulated game client with its connection, a settings store in
 // a scratch home folder, and a small champion table.
 class WorkerBench {

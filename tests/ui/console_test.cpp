@@ -23,7 +23,8 @@ struct TextInput {
   explicit TextInput(std::string t) : text(std::move(t)) {}
 };
 
-// Reads words until the first failure and lists what each read gave ("!" marks a failure).
+// Reads lines until the end of input and lists what each read gave ("!" marks a failure, braces a
+// line of several words).
 std::vector<std::string> readAll(const std::string& text) {
   TextInput input(text);
   platform::StopSignal never;
@@ -35,7 +36,7 @@ std::vector<std::string> readAll(const std::string& text) {
       if (input.console.Ended()) return seen;
       continue;
     }
-    seen.push_back(*word->word);
+    seen.push_back(word->severalWords ? "{" + *word->word + "}" : *word->word);
   }
 }
 
@@ -52,9 +53,15 @@ TEST(ConsoleWordRule, ReadsOneWordPerLine) {
       {"no line feed at the end", "Ahri", {"Ahri", "!"}},
       {"empty line fails, next line still read", "\nLux\n", {"!", "Lux", "!"}},
       {"blank line fails", " \t\r\nLux\n", {"!", "Lux", "!"}},
-      {"second word drops the rest of its line", "Miss Fortune\nLux\n", {"!", "Lux", "!"}},
+      {"several words are read whole", "Miss Fortune\nLux\n", {"{Miss Fortune}", "Lux", "!"}},
+      {"several words keep the blanks between them, not those around them",
+       " \t Lee   Sin \t\r\nNunu & Willump more\n",
+       {"{Lee   Sin}", "{Nunu & Willump more}", "!"}},
+      {"several words at the end of input", "Lee Sin  ", {"{Lee Sin}", "!"}},
       {"unicode blanks", "\u3000Kai'Sa\u00a0\u2003\n", {"Kai'Sa", "!"}},
-      {"unicode blank inside ends the word", "Nunu\u2002Willump\nx\n", {"!", "x", "!"}},
+      {"unicode blank inside ends the word",
+       "Nunu\u2002Willump\u3000\nx\n",
+       {"{Nunu\u2002Willump}", "x", "!"}},
       {"vertical tab and form feed are blanks", "\v\fZoe\v\n", {"Zoe", "!"}},
       {"non-ASCII word", "Ñunu\n", {"Ñunu", "!"}},
       {"invalid UTF-8 before a line feed keeps the line feed",
@@ -124,12 +131,12 @@ TEST(ConsoleWordRule, EndedIsDecidedByEachRead) {
   };
   const std::vector<Case> cases = {
       {"bad line after the end of input in a terminal",
-       {"Ahri\n", "<end>", "two words\n", "\n", "Lux\n"},
+       {"Ahri\n", "<end>", " \t\n", "\n", "Lux\n"},
        {"Ahri", "!ended", "!", "!", "Lux", "!ended"}},
       {"failed read", {"<fail>", "Lux\n"}, {"!ended", "Lux", "!ended"}},
       {"failed read inside a word", {"Lu", "<fail>", "Lux\n"}, {"!ended", "Lux", "!ended"}},
       {"input ends right after a word", {"Ahri"}, {"Ahri", "!ended"}},
-      {"input ends after a second word", {"Ahri Lux"}, {"!ended"}},
+      {"input ends after a second word", {"Ahri Lux"}, {"Ahri Lux", "!ended"}},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);

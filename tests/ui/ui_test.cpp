@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -39,7 +40,7 @@ class ConsoleLoopTest : public ::testing::Test {
  protected:
   Status run(const std::string& typed) {
     TypedConsole input(typed);
-    auto loop = NewUI(*bench.client, *bench.store, input.console);
+    auto loop = NewUI(*bench.client, champions, *bench.store, input.console);
     ::testing::internal::CaptureStdout();
     auto ended = loop.Loop(quit);
     printed = ::testing::internal::GetCapturedStdout();
@@ -56,6 +57,7 @@ class ConsoleLoopTest : public ::testing::Test {
   }
 
   WorkerBench bench;
+  const datadragon::ChampionMap champions = testing::listedChampions();
   platform::StopSignal quit;
   std::string printed;
 };
@@ -65,6 +67,8 @@ TEST_F(ConsoleLoopTest, SavesTheClientsBindingsUnderTheLowerCasedWord) {
   ASSERT_FALSE(ended.ok());  // the input ended
   EXPECT_EQ(printed, std::string(kBanner) +
                          "Key bindings saved\nKey bindings saved\n"
+                         "No champion is named \"Élise\"; the bindings were saved under "
+                         "\"élise\".\n"
                          "Key bindings saved\nKey bindings saved\n");
   EXPECT_EQ(savedFiles(),
             (std::vector<std::string>{"ahri.json", "default.json", "kai'sa.json", "élise.json"}));
@@ -75,7 +79,8 @@ TEST_F(ConsoleLoopTest, SavesTheClientsBindingsUnderTheLowerCasedWord) {
 }
 
 TEST_F(ConsoleLoopTest, BadLinesEndTheLoopBeforeAskingTheClient) {
-  for (const char* typed : {"\n", " \t\r\n", "Miss Fortune\n", ""}) {
+  for (const char* typed : {"\n", " \t\r\n", "Miss Fortune Teller\n", "default bindings\n",
+                            "Lee Sin\u3000Zhao \n", ""}) {
     SCOPED_TRACE(typed);
     bench.game.clearRequests();
     ASSERT_FALSE(run(typed).ok());
@@ -83,6 +88,54 @@ TEST_F(ConsoleLoopTest, BadLinesEndTheLoopBeforeAskingTheClient) {
     EXPECT_TRUE(bench.game.requests().empty());
   }
   EXPECT_TRUE(savedFiles().empty());
+}
+
+TEST_F(ConsoleLoopTest, ChampionsAreSavedUnderTheirListedNameHoweverTyped) {
+  struct Case {
+    std::string typed, file;
+  };
+  const std::vector<Case> cases = {
+      {"Lee Sin", "lee sin.json"},
+      {" miss   FORTUNE \r", "miss fortune.json"},
+      {"kaisa", "kai'sa.json"},
+      {"KAI'SA", "kai'sa.json"},
+      {"nunu", "nunu e willump.json"},
+      {"Nunu e Willump", "nunu e willump.json"},
+      {"MonkeyKing", "wukong.json"},
+      {"dr mundo", "dr. mundo.json"},
+      {"drmundo", "dr. mundo.json"},
+      {"Renata", "renata glasc.json"},
+      {"jarvan\u00a0iv", "jarvan iv.json"},
+  };
+  std::string typed;
+  std::vector<std::string> files;
+  for (const auto& c : cases) {
+    typed += c.typed + "\n";
+    files.push_back(c.file);
+  }
+  ASSERT_FALSE(run(typed).ok());  // the input ended
+  std::string saved;
+  for (std::size_t i = 0; i < cases.size(); ++i) saved += "Key bindings saved\n";
+  EXPECT_EQ(printed, kBanner + saved);
+  std::sort(files.begin(), files.end());
+  files.erase(std::unique(files.begin(), files.end()), files.end());
+  EXPECT_EQ(savedFiles(), files);
+}
+
+TEST_F(ConsoleLoopTest, AWordThatNamesNoChampionIsSavedAsTypedWithANotice) {
+  ASSERT_FALSE(run("ahir\nLEESIN\n...\n%s\"x\nDefault\n").ok());
+  EXPECT_EQ(printed, std::string(kBanner) +
+                         "No champion is named \"ahir\"; the bindings were saved under \"ahir\".\n"
+                         "Key bindings saved\n"
+                         "Key bindings saved\n"
+                         "No champion is named \"...\"; the bindings were saved under \"...\".\n"
+                         "Key bindings saved\n"
+                         "No champion is named \"%s\"x\"; the bindings were saved under "
+                         "\"%s\"x\".\n"
+                         "Key bindings saved\n"
+                         "Key bindings saved\n");
+  EXPECT_EQ(savedFiles(), (std::vector<std::string>{"%s\"x.json", "....json", "ahir.json",
+                                                    "default.json", "lee sin.json"}));
 }
 
 TEST_F(ConsoleLoopTest, RefusedNameAndFailedClientSaveNothing) {

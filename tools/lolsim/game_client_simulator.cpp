@@ -91,8 +91,8 @@ std::vector<ScriptStep> demoScript() {
   return parseScript(
       "5 Lobby 0\n"
       "5 ChampSelect 0\n"
-      "20 ChampSelect 103\n"
-      "20 InProgress 103\n"
+      "20 ChampSelect 64\n"
+      "20 InProgress 64\n"
       "0 Lobby 0\n");
 }
 

@@ -1,0 +1,31 @@
+#pragma once
+
+#include <string>
+#include <string_view>
+#include <unordered_map>
+
+#include "datadragon/datadragon.hpp"
+
+namespace varlo::ui {
+
+// A name as the player's line and the champion table are compared: lower-cased by the simple
+// case mapping, then without blanks and without ASCII punctuation, so that "Lee Sin", "leesin"
+// and "LEE   SIN" fold alike, and so do "Kai'Sa" and "kaisa", or "Dr. Mundo" and "drmundo".
+std::string foldName(std::string_view text);
+
+// The champions of a turn's table by every name the player may type for one: its `Name` and its
+// `ID`, folded. It holds pointers into the table, which outlives it.
+class ChampionNames {
+ public:
+  explicit ChampionNames(const datadragon::ChampionMap& champions);
+
+  // The champion that `typed` names, or nullptr: for a text that folds to nothing, for one that
+  // names no champion, and for one that folds like the names of two different champions.
+  const datadragon::models::Champion* Find(std::string_view typed) const;
+
+ private:
+  // nullptr where two different champions share the folded name.
+  std::unordered_map<std::string, const datadragon::models::Champion*> byFoldedName_;
+};
+
+}  // namespace varlo::ui
