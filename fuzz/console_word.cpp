@@ -54,7 +54,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const std::size_t expectedStop = lineEnd == std::string_view::npos ? input.size() : lineEnd + 1;
     auto word = console.ReadWord(never);
     check(at == expectedStop);
-    check(console.Ended() == (lineEnd == std::string_view::npos));
+    // Only a read that fails tells that the input is over, and it does so exactly at its end.
+    check(console.Ended() == (!word.ok() && lineEnd == std::string_view::npos));
     if (!word.ok()) continue;
     check(word->word.has_value() && !word->word->empty());
     check(isWellFormedLine(*word->word, word->severalWords));
