@@ -27,5 +27,6 @@ build_packages=(
 # What building the fuzz targets adds: clang with libFuzzer and the sanitizer runtimes.
 fuzz_packages=(clang-14 libclang-rt-14-dev)
 
-# What cross-building the Windows program and running its tests under Wine needs.
-windows_packages=(g++-mingw-w64-x86-64-posix wine wine64 openssl)
+# What cross-building the Windows program and running its tests under Wine needs; tmux is the
+# terminal on which the console tests type.
+windows_packages=(g++-mingw-w64-x86-64-posix wine wine64 openssl tmux)
