@@ -25,6 +25,7 @@ const std::string kToken = "Wine-ConsoleToken_4Kp2-neverShown";
 const std::string kBanner = "Varlo is running. Enter a champion name to save current keybindings";
 const std::string kSaved = "Key bindings saved";
 const std::string kUiError = "Error with user interface";
+const std::string kWatcherQuit = "Background process quit";
 
 std::string singleQuoted(const std::string& text) {
   std::string quoted = "'";
@@ -99,6 +100,7 @@ class WineEndToEnd : public ::testing::TestWithParam<Kind> {
     }
     runs.clear();
     terminal.reset();
+    if (!users.empty() && users.back() != kWineUser) logOn(kWineUser);
     for (const auto& user : users) {
       fs::remove_all(user == kWineUser ? dataFolder(user)
                                        : dataFolder(user).parent_path().parent_path());
@@ -109,8 +111,19 @@ class WineEndToEnd : public ::testing::TestWithParam<Kind> {
     return wine.prefix / "drive_c/users" / testing::fromUtf8(user) / "Documents/VarloData";
   }
 
-  Env environment(const std::string& user) {
+  // Windows sets USERNAME from the logged-on user's volatile environment, where Wine has put the
+  // name that the prefix was made for; each test's user takes that place for the test.
+  void logOn(const std::string& user) {
     users.push_back(user);
+    ChildProcess reg(
+        {wine.launcher,
+         {"reg", "add", "HKCU\\Volatile Environment", "/v", "USERNAME", "/d", user, "/f"},
+         environment(user),
+         {}});
+    ASSERT_EQ(reg.wait(60s), 0) << reg.err();
+  }
+
+  Env environment(const std::string& user) {
     Env env = wine.environment();
     env["USER"] = env["USERNAME"] = user;
     env["WINEPATH"] = windowsPath(bin);
@@ -123,6 +136,7 @@ class WineEndToEnd : public ::testing::TestWithParam<Kind> {
 
   // varlo.exe under Wine with its standard streams as pipes.
   ChildProcess& startPiped(const std::string& user) {
+    logOn(user);
     runs.push_back(std::make_unique<ChildProcess>(ChildProcess::Options{
         wine.launcher, {windowsPath(wine.program)}, environment(user), work}));
     return *runs.back();
@@ -130,10 +144,13 @@ class WineEndToEnd : public ::testing::TestWithParam<Kind> {
 
   // varlo.exe under Wine on a terminal, its log lines going to the file "err.log".
   Terminal& startOnTerminal(const std::string& user) {
-    std::string script = "cd " + singleQuoted(work.string()) + " && exec env";
+    logOn(user);
+    std::string unset, set;
     for (const auto& [name, value] : environment(user)) {
-      script += value ? " " + singleQuoted(name + "=" + *value) : " -u " + name;
+      if (value) set += " " + singleQuoted(name + "=" + *value);
+      if (!value) unset += " -u " + name;
     }
+    std::string script = "cd " + singleQuoted(work.string()) + " && exec env" + unset + set;
     script += " " + singleQuoted(wine.launcher.string()) + " " +
               singleQuoted(windowsPath(wine.program)) + " 2>" +
               singleQuoted((root.path() / "err.log").string()) + "\n";
@@ -206,15 +223,15 @@ TEST_P(WineEndToEnd, LinesTypedAtTheConsoleAreSavedWhenEnterIsPressed) {
   EXPECT_EQ(logTexts(logged()), Texts{kUiError});
 
   // A turn that ends while a line is half typed does not wait for Enter; the half line is
-  // dropped. The watcher ends when it sees a game in progress.
+  // dropped. The turn ends when the watcher fails on a reply it cannot read, and the next one
+  // begins after the calm pause that follows.
   screen.type("Ah");
   ASSERT_TRUE(eventually([&] { return screen.lastLine() == "Ah"; })) << shown(screen, logged());
-  const auto polls = [&] { return client.count("GET", "/lol-gameflow/v1/session"); };
-  const auto before = polls();
-  client.setPhase("InProgress");
-  ASSERT_TRUE(eventually([&] { return polls() > before; })) << shown(screen, logged());
-  client.setPhase("ChampSelect");
-  ASSERT_TRUE(eventually([&] { return banners() >= 3; }, 15s)) << shown(screen, logged());
+  client.setRawReply("/lol-gameflow/v1/session", sim::RawReply{200, "not a session"});
+  ASSERT_TRUE(eventually([&] { return logged().find(kWatcherQuit) != std::string::npos; }))
+      << shown(screen, logged());
+  client.setRawReply("/lol-gameflow/v1/session", std::nullopt);
+  ASSERT_TRUE(eventually([&] { return banners() == 3; }, 25s)) << shown(screen, logged());
   screen.type("Teemo");
   screen.press("Enter");
   ASSERT_TRUE(eventually([&] { return saves() == 9; })) << shown(screen, logged());
@@ -222,7 +239,7 @@ TEST_P(WineEndToEnd, LinesTypedAtTheConsoleAreSavedWhenEnterIsPressed) {
   EXPECT_EQ(testing::namesIn(folder),
             (Texts{"ahri.json", "annie.json", "ashe.json", "jinx.json", "lulu.json", "sona.json",
                    "teemo.json", "zed.json", "\xC3\xA9lise.json"}));
-  EXPECT_EQ(logTexts(logged()), Texts{kUiError});
+  EXPECT_EQ(logTexts(logged()), (Texts{kUiError, kWatcherQuit}));
   EXPECT_EQ(client.count("GET", "/lol-game-settings/v1/input-settings"), 9u);
 }
 
