@@ -177,7 +177,10 @@ Result<std::optional<std::wstring>> readLine(HANDLE console, const StopSignal& s
     }
   }
   const bool stopped = interrupt.end();
-  if (failed) return systemError("unable to read console input", code);
+  if (failed) {
+    if (stopped) takeBackStopEnter(console);  // else the next read would meet an empty line
+    return systemError("unable to read console input", code);
+  }
   if (stopped && !takeBackStopEnter(console)) return std::optional<std::wstring>();
   if (lineInput && endsLine(text)) {
     // Only the CR LF at its end ends the line: a line feed typed inside it (Ctrl+J) is a blank.

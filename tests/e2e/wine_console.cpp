@@ -22,6 +22,7 @@ using Env = std::map<std::string, std::optional<std::string>>;
 using Texts = std::vector<std::string>;
 
 const std::string kToken = "Wine-ConsoleToken_4Kp2-neverShown";
+const fs::path kTmux = "/usr/bin/tmux";
 const std::string kBanner = "Varlo is running. Enter a champion name to save current keybindings";
 const std::string kSaved = "Key bindings saved";
 const std::string kUiError = "Error with user interface";
@@ -61,7 +62,7 @@ class Terminal {
  private:
   std::string run(std::vector<std::string> args) {
     args.insert(args.begin(), {"-u", "-f", "/dev/null", "-S", socket_.string()});
-    ChildProcess tmux({"/usr/bin/tmux", args, {{"LC_ALL", "C.UTF-8"}}, {}});
+    ChildProcess tmux({kTmux, args, {{"LC_ALL", "C.UTF-8"}}, {}});
     tmux.wait(10s);
     return tmux.out();
   }
@@ -144,6 +145,7 @@ class WineEndToEnd : public ::testing::TestWithParam<Kind> {
 
   // varlo.exe under Wine on a terminal, its log lines going to the file "err.log".
   Terminal& startOnTerminal(const std::string& user) {
+    if (!fs::exists(kTmux)) ADD_FAILURE() << kTmux << " is missing (Debian package tmux)";
     logOn(user);
     std::string unset, set;
     for (const auto& [name, value] : environment(user)) {
