@@ -27,8 +27,9 @@ build_packages=(
 # What building the fuzz targets adds: clang with libFuzzer and the sanitizer runtimes.
 fuzz_packages=(clang-14 libclang-rt-14-dev)
 
-# What cross-building the Windows program and running its tests under Wine needs.
-windows_packages=(g++-mingw-w64-x86-64-posix wine wine64 openssl)
+# What cross-building the Windows program and running its tests under Wine needs; tmux is the
+# terminal on which the console tests type.
+windows_packages=(g++-mingw-w64-x86-64-posix wine wine64 openssl tmux)
 
 # What making the Windows release zip needs (scripts/release): the cross-compiler, CMake with CPack,
 # and googletest's sources, which the Windows build's test programs are configured from.

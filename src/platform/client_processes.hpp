@@ -9,9 +9,9 @@ namespace varlo::platform {
 
 // The command lines of the running processes whose executable is named `executableName` (letter
 // case aside), one line each, read straight from the operating system: the way to find the game
-// client where no listing command is installed. Processes that cannot be opened are passed over;
-// it fails when the system cannot list processes, when every matching process was passed over,
-// or on systems where no such reading exists.
+// client where no listing command is installed. Processes whose command line cannot be read are
+// passed over, so none readable gives no lines; it fails only when the system cannot list
+// processes, or on systems where no such reading exists.
 Result<std::string> listCommandLines(std::string_view executableName);
 
 }  // namespace varlo::platform

@@ -92,22 +92,13 @@ Result<std::string> listCommandLines(std::string_view executableName) {
   PROCESSENTRY32W entry{};
   entry.dwSize = sizeof entry;
   std::string lines;
-  int unreadable = 0;
-  bool any = false;
   for (BOOL more = ::Process32FirstW(snapshot.get(), &entry); more;
        more = ::Process32NextW(snapshot.get(), &entry)) {
     if (!sameName(entry.szExeFile, wanted)) continue;
+    // A process that cannot be read (one that is exiting, or another user's) is passed over:
+    // with no readable one left, the client counts as not running, and discovery looks again.
     std::wstring commandLine;
-    if (!readCommandLine(entry.th32ProcessID, &commandLine)) {
-      ++unreadable;
-      continue;
-    }
-    any = true;
-    lines += narrow(commandLine) + "\n";
-  }
-  if (!any && unreadable > 0) {
-    return Error(fill("unable to read the command line of any process named %s",
-                      std::string(executableName)));
+    if (readCommandLine(entry.th32ProcessID, &commandLine)) lines += narrow(commandLine) + "\n";
   }
   return lines;
 }

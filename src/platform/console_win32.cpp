@@ -1,10 +1,13 @@
 #include <fcntl.h>
 #include <io.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <mutex>
+#include <optional>
 #include <string>
+#include <vector>
 
 #include "platform/console.hpp"
 #include "platform/wide_win32.hpp"
@@ -13,6 +16,7 @@ namespace varlo::platform {
 namespace {
 
 constexpr DWORD kStopCheckMillis = 100;
+constexpr DWORD kReadUnits = 1024;
 constexpr std::chrono::milliseconds kPipeCheck{50};
 constexpr wchar_t kEndOfInput = 0x1A;  // Ctrl+Z at the start of a console line
 
@@ -70,8 +74,124 @@ Result<bool> characterWaiting(HANDLE console) {
   return false;
 }
 
+// The Enter that ends a line read when the stop signal is raised in the middle of it: a key
+// press of the Enter key with no scan code, which a keyboard never gives, so that it can be told
+// apart from the player's own Enter.
+INPUT_RECORD stopEnter() {
+  INPUT_RECORD record{};
+  record.EventType = KEY_EVENT;
+  record.Event.KeyEvent.bKeyDown = TRUE;
+  record.Event.KeyEvent.wRepeatCount = 1;
+  record.Event.KeyEvent.wVirtualKeyCode = VK_RETURN;
+  record.Event.KeyEvent.uChar.UnicodeChar = L'\r';
+  return record;
+}
+
+bool isStopEnter(const INPUT_RECORD& record) {
+  const auto& key = record.Event.KeyEvent;
+  return record.EventType == KEY_EVENT && key.bKeyDown && key.wVirtualKeyCode == VK_RETURN &&
+         key.wVirtualScanCode == 0 && key.uChar.UnicodeChar == L'\r';
+}
+
+// ReadConsoleW gives nothing until the player presses Enter, and nothing can wake it but input.
+// So the stop signal types an Enter into the console while a line is being read. Process-wide,
+// because raising the signal may call it after the read has ended.
+class LineInterrupt {
+ public:
+  void begin(HANDLE console) {
+    std::lock_guard lock(mutex_);
+    console_ = console;
+    reading_ = true;
+    typed_ = false;
+  }
+  // Tells whether the stop Enter was typed during the read.
+  bool end() {
+    std::lock_guard lock(mutex_);
+    reading_ = false;
+    return typed_;
+  }
+  void typeEnter() {
+    std::lock_guard lock(mutex_);
+    if (!reading_ || typed_) return;
+    const INPUT_RECORD record = stopEnter();
+    DWORD written = 0;
+    typed_ = ::WriteConsoleInputW(console_, &record, 1, &written) && written == 1;
+  }
+
+ private:
+  std::mutex mutex_;
+  HANDLE console_ = nullptr;
+  bool reading_ = false;
+  bool typed_ = false;
+};
+
+LineInterrupt& lineInterrupt() {
+  static LineInterrupt interrupt;
+  return interrupt;
+}
+
+// Takes the stop Enter out of the console input if the read ended before it was used: then the
+// player's own Enter ended the line. Key presses queued before it are put back.
+bool takeBackStopEnter(HANDLE console) {
+  DWORD count = 0;
+  if (!::GetNumberOfConsoleInputEvents(console, &count) || count == 0) return false;
+  std::vector<INPUT_RECORD> records(count);
+  if (!::PeekConsoleInputW(console, records.data(), count, &count)) return false;
+  DWORD at = 0;
+  while (at < count && !isStopEnter(records[at])) ++at;
+  if (at == count) return false;
+  DWORD taken = 0;
+  if (!::ReadConsoleInputW(console, records.data(), at + 1, &taken)) return false;
+  if (at > 0) ::WriteConsoleInputW(console, records.data(), at, &taken);
+  return true;
+}
+
+bool endsLine(const std::wstring& text) {
+  return text.size() >= 2 && text[text.size() - 2] == L'\r' && text.back() == L'\n';
+}
+
+// One line from a console in line-input mode, CR LF included, or nothing when the stop signal cut
+// it short. ReadConsoleW hands a long line out in pieces, and the console is signalled only by
+// new key presses, not by the rest of a line already typed: the pieces are read at once, until
+// the CR LF that ends the line.
+Result<std::optional<std::wstring>> readLine(HANDLE console, const StopSignal& stop) {
+  DWORD mode = 0;
+  const bool lineInput = ::GetConsoleMode(console, &mode) && (mode & ENABLE_LINE_INPUT) != 0;
+  LineInterrupt& interrupt = lineInterrupt();
+  interrupt.begin(console);
+  std::wstring text;
+  bool failed = false;
+  DWORD code = 0;
+  {
+    auto watch = stop.watch([] { lineInterrupt().typeEnter(); });
+    for (;;) {
+      wchar_t units[kReadUnits];
+      DWORD got = 0;
+      if (!::ReadConsoleW(console, units, kReadUnits, &got, nullptr)) {
+        code = ::GetLastError();
+        failed = true;
+        break;
+      }
+      text.append(units, got);
+      if (!lineInput || got < kReadUnits || endsLine(text)) break;
+    }
+  }
+  const bool stopped = interrupt.end();
+  if (failed) {
+    if (stopped) takeBackStopEnter(console);  // else the next read would meet an empty line
+    return systemError("unable to read console input", code);
+  }
+  if (stopped && !takeBackStopEnter(console)) return std::optional<std::wstring>();
+  if (lineInput && endsLine(text)) {
+    // Only the CR LF at its end ends the line: a line feed typed inside it (Ctrl+J) is a blank.
+    std::replace(text.begin(), text.end() - 1, L'\n', L' ');
+  }
+  return std::optional<std::wstring>(std::move(text));
+}
+
 // Reads from a console. Echo and line editing happen while ReadConsoleW runs, so it is called as
-// soon as the player starts typing, and it returns when the line is complete.
+// soon as the player starts typing, and it returns when the line is complete or the stop signal
+// cuts it short; a line cut short is dropped.
 Result<InputByte> readConsole(HANDLE console, const StopSignal& stop) {
   ConsoleLine& line = consoleLine();
   std::lock_guard lock(line.mutex);
@@ -87,14 +207,11 @@ Result<InputByte> readConsole(HANDLE console, const StopSignal& stop) {
     auto waiting = characterWaiting(console);
     if (!waiting) return waiting.error();
     if (!*waiting) continue;
-    wchar_t text[1024];
-    DWORD got = 0;
-    if (!::ReadConsoleW(console, text, 1024, &got, nullptr)) {
-      DWORD code = ::GetLastError();
-      return systemError("unable to read console input", code);
-    }
-    if (got > 0 && text[0] == kEndOfInput) return kEnd;
-    line.append(std::wstring(text, got));
+    auto text = readLine(console, stop);
+    if (!text) return text.error();
+    if (!*text) return kStopped;
+    if (!(*text)->empty() && (**text)[0] == kEndOfInput) return kEnd;
+    line.append(std::move(**text));
   }
 }
 

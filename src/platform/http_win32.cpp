@@ -70,8 +70,12 @@ bool setNumber(HINTERNET handle, DWORD option, DWORD value) {
 
 Result<std::wstring> headerText(HINTERNET request, DWORD query) {
   DWORD size = 0;
-  ::WinHttpQueryHeaders(request, query, WINHTTP_HEADER_NAME_BY_INDEX, nullptr, &size,
-                        WINHTTP_NO_HEADER_INDEX);
+  // Asked for its size alone, a header fails with ERROR_INSUFFICIENT_BUFFER; an empty one may
+  // succeed at once, and then the last error is some earlier call's and means nothing.
+  if (::WinHttpQueryHeaders(request, query, WINHTTP_HEADER_NAME_BY_INDEX, nullptr, &size,
+                            WINHTTP_NO_HEADER_INDEX)) {
+    return std::wstring();
+  }
   DWORD code = ::GetLastError();
   if (code == ERROR_WINHTTP_HEADER_NOT_FOUND) return std::wstring();
   if (code != ERROR_INSUFFICIENT_BUFFER) return winhttpError("read the status line", code);

@@ -112,27 +112,13 @@ class EndToEnd : public ::testing::TestWithParam<Kind> {
   void prepareWine() {
     wine = *wineSetup();
     fs::remove_all(dataFolder());
-    ChildProcess trust({wine.launcher,
-                        {windowsPath(wine.helpers / "varlo_trust_authority.exe"),
-                         windowsPath(root.path() / "authority.pem")},
-                        wine.environment(),
-                        {}});
-    ASSERT_EQ(trust.wait(60s), 0) << trust.err();
+    ASSERT_EQ(trustInPrefix(wine, root.path() / "authority.pem"), "");
     const auto child = wine.helpers / "varlo_test_child.exe";
     if (kind() == Kind::WineWmic) fs::copy_file(child, bin / "wmic.exe");
     if (kind() == Kind::WineSnapshot) fs::copy_file(child, bin / "LeagueClientUx.exe");
   }
 
   Kind kind() const { return GetParam(); }
-
-  static sim::StaticDataSimulator::Options served(const ScratchFolder& root) {
-    fs::create_directories(root.path() / "static/api");
-    fs::create_directories(root.path() / "static/cdn/15.12.1/data/en_US");
-    root.write("static/api/versions.json", R"(["15.12.1","15.11.1"])");
-    root.write("static/cdn/15.12.1/data/en_US/champion.json",
-               readFile(VARLO_FIXTURES_DIR "/champion-15.12.1-pt_BR.json"));
-    return {root.path() / "static"};
-  }
 
   // A stand-in for the kind's listing command that insists on the real command's arguments and
   // prints the file "listing", which follows the client's comings and goings.
@@ -301,7 +287,7 @@ class EndToEnd : public ::testing::TestWithParam<Kind> {
   std::string turnStart() const { return printedDataFolder() + "\n" + kBanner; }
 
   ScratchFolder root;
-  sim::StaticDataSimulator staticData{served(root)};
+  sim::StaticDataSimulator staticData{championData(root)};
   const fs::path bin = root.path() / "bin";
   const fs::path work = root.path() / "work";
   const fs::path home = root.path() / "home";

@@ -92,6 +92,15 @@ std::optional<WineSetup> wineSetup() {
                    std::filesystem::absolute(prefix)};
 }
 
+std::string trustInPrefix(const WineSetup& wine, const std::filesystem::path& authority) {
+  testing::ChildProcess trust(
+      {wine.launcher,
+       {windowsPath(wine.helpers / "varlo_trust_authority.exe"), windowsPath(authority)},
+       wine.environment(),
+       {}});
+  return trust.wait(60s) == 0 ? "" : "the authority was not trusted: " + trust.err();
+}
+
 std::string windowsPath(const std::filesystem::path& path) {
   return "Z:" + std::filesystem::absolute(path).string();
 }
@@ -160,6 +169,15 @@ std::vector<sim::RecordedRequest> GameClientProcess::requests() const {
     requests.push_back(std::move(request));
   }
   return requests;
+}
+
+sim::StaticDataSimulator::Options championData(const testing::ScratchFolder& root) {
+  std::filesystem::create_directories(root.path() / "static/api");
+  std::filesystem::create_directories(root.path() / "static/cdn/15.12.1/data/en_US");
+  root.write("static/api/versions.json", R"(["15.12.1","15.11.1"])");
+  root.write("static/cdn/15.12.1/data/en_US/champion.json",
+             testing::readFile(VARLO_FIXTURES_DIR "/champion-15.12.1-pt_BR.json"));
+  return {root.path() / "static"};
 }
 
 bool eventually(const std::function<bool()>& ready, std::chrono::milliseconds limit) {

@@ -12,7 +12,9 @@
 #include <vector>
 
 #include "game_client_simulator.hpp"
+#include "static_data_simulator.hpp"
 #include "support/child_process.hpp"
+#include "support/scratch.hpp"
 
 namespace varlo::e2e {
 
@@ -49,6 +51,10 @@ struct WineSetup {
 };
 // Nothing when the variables are not all set or wine is not on PATH.
 std::optional<WineSetup> wineSetup();
+
+// Makes the certificate authority in the PEM file `authority` trusted inside the prefix; gives the
+// failure's text, or nothing.
+std::string trustInPrefix(const WineSetup& wine, const std::filesystem::path& authority);
 
 // A path of this side as Windows programs under Wine name it: drive Z: is the root folder.
 std::string windowsPath(const std::filesystem::path& path);
@@ -88,6 +94,9 @@ class GameClientInProcess : public GameClient {
     simulator_.setRawReply(path, reply);
   }
   std::vector<sim::RecordedRequest> requests() const override { return simulator_.requests(); }
+  void setRawReply(const std::string& path, std::optional<sim::RawReply> reply) {
+    simulator_.setRawReply(path, std::move(reply));
+  }
 
  private:
   sim::GameClientSimulator simulator_;
@@ -117,6 +126,10 @@ class GameClientProcess : public GameClient {
   std::unique_ptr<httplib::Client> control_;
   int port_ = 0;
 };
+
+// The static-data service's files under `root`: two versions, the newest with the champion table
+// of the fixtures.
+sim::StaticDataSimulator::Options championData(const testing::ScratchFolder& root);
 
 // Polls `ready` every 50 ms until it holds or the time is up; tells whether it held.
 bool eventually(const std::function<bool()>& ready, std::chrono::milliseconds limit = 30s);

@@ -145,6 +145,17 @@ TEST(HttpWin32Test, SendsTheBodyWithItsLengthAndGivesTheStatusText) {
   EXPECT_EQ(count(sent, "Content-Type"), 0) << sent;
 }
 
+// A reply without a reason phrase is a good reply, whatever error an earlier call left behind.
+TEST(HttpWin32Test, AStatusLineWithoutReasonPhraseIsNoFailure) {
+  OneReplyServer server("HTTP/1.1 200 \r\nContent-Length: 2\r\nConnection: close\r\n\r\nok");
+  HttpClient client(HttpSettings{});
+  ::SetLastError(ERROR_ACCESS_DENIED);
+  auto response = client.send(request("GET", server.url("x")));
+  ASSERT_TRUE(response.ok()) << response.error().text();
+  EXPECT_EQ(response->statusText, "200");
+  EXPECT_EQ(response->body, "ok");
+}
+
 TEST(HttpWin32Test, FollowsNoRedirectWhenNoneAreAllowed) {
   OneReplyServer server(
       "HTTP/1.1 302 Found\r\nLocation: /elsewhere\r\nContent-Length: 0\r\nConnection: "

@@ -1,0 +1,287 @@
+// varlo.exe under Wine as a Windows player meets it: typing at a real console (Wine's conhost on
+// a tmux terminal, keys typed and the screen read through tmux), and user names beyond ASCII.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "harness.hpp"
+#include "support/files.hpp"
+
+namespace varlo::e2e {
+namespace {
+
+namespace fs = std::filesystem;
+using testing::ChildProcess;
+using testing::countOf;
+using testing::readFile;
+using Env = std::map<std::string, std::optional<std::string>>;
+using Texts = std::vector<std::string>;
+
+const std::string kToken = "Wine-ConsoleToken_4Kp2-neverShown";
+const fs::path kTmux = "/usr/bin/tmux";
+const std::string kBanner = "Varlo is running. Enter a champion name to save current keybindings";
+const std::string kSaved = "Key bindings saved";
+const std::string kUiError = "Error with user interface";
+const std::string kWatcherQuit = "Background process quit";
+
+std::string singleQuoted(const std::string& text) {
+  std::string quoted = "'";
+  for (char c : text) quoted += c == '\'' ? std::string("'\\''") : std::string(1, c);
+  return quoted + "'";
+}
+
+// A terminal of its own tmux server, running one command; keys are typed into it and its screen
+// is read back, long lines joined.
+class Terminal {
+ public:
+  Terminal(const fs::path& folder, const fs::path& script) : socket_(folder / "tmux.sock") {
+    run({"new-session", "-d", "-x", "200", "-y", "50", "-s", "varlo", script.string()});
+    run({"set-option", "-g", "history-limit", "20000"});
+  }
+  ~Terminal() { run({"kill-server"}); }
+  Terminal(const Terminal&) = delete;
+  Terminal& operator=(const Terminal&) = delete;
+
+  void type(const std::string& text) { run({"send-keys", "-t", "varlo", "-l", text}); }
+  // A key by its tmux name: Enter, C-j.
+  void press(const std::string& key) { run({"send-keys", "-t", "varlo", key}); }
+  std::string screen() { return run({"capture-pane", "-p", "-J", "-S", "-", "-t", "varlo"}); }
+  // The screen's last line that holds more than blanks.
+  std::string lastLine() {
+    const std::string text = screen();
+    auto end = text.find_last_not_of(" \n");
+    if (end == std::string::npos) return "";
+    auto begin = text.rfind('\n', end);
+    return text.substr(begin == std::string::npos ? 0 : begin + 1, end + 1 - (begin + 1));
+  }
+
+ private:
+  std::string run(std::vector<std::string> args) {
+    args.insert(args.begin(), {"-u", "-f", "/dev/null", "-S", socket_.string()});
+    ChildProcess tmux({kTmux, args, {{"LC_ALL", "C.UTF-8"}}, {}});
+    tmux.wait(10s);
+    return tmux.out();
+  }
+
+  fs::path socket_;
+};
+
+// The simulators and the stand-in wmic.exe under one scratch folder, the game client in champion
+// select with no champion locked in (the watcher asks once a second).
+class WineEndToEnd : public ::testing::TestWithParam<Kind> {
+ protected:
+  void SetUp() override {
+    auto setup = wineSetup();
+    if (!setup) {
+      if (std::getenv("VARLO_WINE_PROGRAM")) FAIL() << "the Wine setup is incomplete";
+      GTEST_SKIP() << "scripts/test-windows runs this under Wine";
+    }
+    wine = *setup;
+    for (const auto& folder : {bin, work}) fs::create_directories(folder);
+    root.write("authority.pem", staticData.authorityPem());
+    ASSERT_EQ(trustInPrefix(wine, root.path() / "authority.pem"), "");
+    fs::copy_file(wine.helpers / "varlo_test_child.exe", bin / "wmic.exe");
+    client.setPhase("ChampSelect");
+    client.setChampion(0);
+    root.write("bin/listing",
+               "CommandLine  \r\r\n\"C:/Riot Games/LeagueClientUx.exe\" "
+               "\"--remoting-auth-token=" +
+                   kToken + "\" \"--app-port=" + std::to_string(client.port()) +
+                   "\"  \r\r\n\r\r\n");
+  }
+
+  void TearDown() override {
+    for (const auto& run : runs) {
+      EXPECT_EQ(run->out().find(kToken), std::string::npos) << "the token reached stdout";
+      EXPECT_EQ(run->err().find(kToken), std::string::npos) << "the token reached stderr";
+    }
+    runs.clear();
+    terminal.reset();
+    if (!users.empty() && users.back() != kWineUser) logOn(kWineUser);
+    for (const auto& user : users) {
+      fs::remove_all(user == kWineUser ? dataFolder(user)
+                                       : dataFolder(user).parent_path().parent_path());
+    }
+  }
+
+  fs::path dataFolder(const std::string& user) {
+    return wine.prefix / "drive_c/users" / testing::fromUtf8(user) / "Documents/VarloData";
+  }
+
+  // Windows sets USERNAME from the logged-on user's volatile environment, where Wine has put the
+  // name that the prefix was made for; each test's user takes that place for the test.
+  void logOn(const std::string& user) {
+    users.push_back(user);
+    ChildProcess reg(
+        {wine.launcher,
+         {"reg", "add", "HKCU\\Volatile Environment", "/v", "USERNAME", "/d", user, "/f"},
+         environment(user),
+         {}});
+    ASSERT_EQ(reg.wait(60s), 0) << reg.err();
+  }
+
+  Env environment(const std::string& user) {
+    Env env = wine.environment();
+    env["USER"] = env["USERNAME"] = user;
+    env["WINEPATH"] = windowsPath(bin);
+    env["LC_ALL"] = "C.UTF-8";
+    env["VARLO_DATA_DRAGON_URL"] = "https://localhost:" + std::to_string(staticData.port()) + "/";
+    for (const char* proxy : {"http_proxy", "https_proxy", "HTTPS_PROXY", "all_proxy", "ALL_PROXY"})
+      env[proxy] = std::nullopt;
+    return env;
+  }
+
+  // varlo.exe under Wine with its standard streams as pipes.
+  ChildProcess& startPiped(const std::string& user) {
+    logOn(user);
+    runs.push_back(std::make_unique<ChildProcess>(ChildProcess::Options{
+        wine.launcher, {windowsPath(wine.program)}, environment(user), work}));
+    return *runs.back();
+  }
+
+  // varlo.exe under Wine on a terminal, its log lines going to the file "err.log".
+  Terminal& startOnTerminal(const std::string& user) {
+    if (!fs::exists(kTmux)) ADD_FAILURE() << kTmux << " is missing (Debian package tmux)";
+    logOn(user);
+    std::string unset, set;
+    for (const auto& [name, value] : environment(user)) {
+      if (value) set += " " + singleQuoted(name + "=" + *value);
+      if (!value) unset += " -u " + name;
+    }
+    std::string script = "cd " + singleQuoted(work.string()) + " && exec env" + unset + set;
+    script += " " + singleQuoted(wine.launcher.string()) + " " +
+              singleQuoted(windowsPath(wine.program)) + " 2>" +
+              singleQuoted((root.path() / "err.log").string()) + "\n";
+    terminal =
+        std::make_unique<Terminal>(root.path(), root.writeScript("varlo-on-terminal", script));
+    return *terminal;
+  }
+  std::string logged() {
+    return fs::exists(root.path() / "err.log") ? readFile(root.path() / "err.log") : "";
+  }
+
+  testing::ScratchFolder root;
+  sim::StaticDataSimulator staticData{championData(root)};
+  GameClientInProcess client{kToken};
+  const fs::path bin = root.path() / "bin";
+  const fs::path work = root.path() / "work";
+  WineSetup wine;
+  std::vector<std::string> users;
+  std::vector<std::unique_ptr<ChildProcess>> runs;
+  std::unique_ptr<Terminal> terminal;
+};
+
+std::string shown(Terminal& terminal, const std::string& log) {
+  return "\nscreen:\n" + terminal.screen() + "\nstderr:\n" + log;
+}
+
+TEST_P(WineEndToEnd, LinesTypedAtTheConsoleAreSavedWhenEnterIsPressed) {
+  const std::string user = "\xE6\x9D\x8E\xE9\x9B\xB7";  // 李雷
+  auto& screen = startOnTerminal(user);
+  const auto banners = [&] { return countOf(screen.screen(), kBanner); };
+  const auto saves = [&] { return countOf(screen.screen(), kSaved); };
+  ASSERT_TRUE(eventually([&] { return banners() == 1; }, 60s)) << shown(screen, logged());
+  EXPECT_NE(screen.screen().find("C:/Users/" + user + "/Documents/VarloData\n"), std::string::npos)
+      << screen.screen();
+  const fs::path folder = dataFolder(user);
+
+  // The first key may take seconds to be echoed while Wine starts its desktop process.
+  screen.type("Ahri");
+  ASSERT_TRUE(eventually([&] { return screen.lastLine() == "Ahri"; }, 30s))
+      << shown(screen, logged());
+  screen.press("Enter");
+  ASSERT_TRUE(eventually([&] { return saves() == 1; })) << shown(screen, logged());
+  screen.type("\xC3\x89lise");
+  screen.press("Enter");
+  ASSERT_TRUE(eventually([&] { return saves() == 2; })) << shown(screen, logged());
+
+  // Long lines, blanks and then a name, around the 1,024 units of one console read.
+  struct Long {
+    std::size_t length;
+    std::string name;
+  };
+  for (const auto& line : {Long{300, "Ashe"}, Long{1023, "Lulu"}, Long{1024, "Jinx"},
+                           Long{1100, "Sona"}, Long{5000, "Zed"}}) {
+    SCOPED_TRACE(line.length);
+    screen.type(std::string(line.length - line.name.size(), ' ') + line.name);
+    screen.press("Enter");
+    const auto wanted = saves() + 1;
+    ASSERT_TRUE(eventually([&] { return saves() == wanted; }, 20s)) << shown(screen, logged());
+  }
+
+  // A line feed typed inside a line (Ctrl+J) does not end it; only Enter does.
+  screen.type("Annie");
+  screen.press("C-j");
+  screen.press("Enter");
+  ASSERT_TRUE(eventually([&] { return saves() == 8; })) << shown(screen, logged());
+
+  // An empty line ends the turn.
+  screen.press("Enter");
+  ASSERT_TRUE(eventually([&] { return banners() == 2; })) << shown(screen, logged());
+  EXPECT_EQ(logTexts(logged()), Texts{kUiError});
+
+  // A turn that ends while a line is half typed does not wait for Enter; the half line is
+  // dropped. The turn ends when the watcher fails on a reply it cannot read, and the next one
+  // begins after the calm pause that follows.
+  screen.type("Ah");
+  ASSERT_TRUE(eventually([&] { return screen.lastLine() == "Ah"; })) << shown(screen, logged());
+  client.setRawReply("/lol-gameflow/v1/session", sim::RawReply{200, "not a session"});
+  ASSERT_TRUE(eventually([&] { return logged().find(kWatcherQuit) != std::string::npos; }))
+      << shown(screen, logged());
+  client.setRawReply("/lol-gameflow/v1/session", std::nullopt);
+  ASSERT_TRUE(eventually([&] { return banners() == 3; }, 25s)) << shown(screen, logged());
+  screen.type("Teemo");
+  screen.press("Enter");
+  ASSERT_TRUE(eventually([&] { return saves() == 9; })) << shown(screen, logged());
+
+  EXPECT_EQ(testing::namesIn(folder),
+            (Texts{"ahri.json", "annie.json", "ashe.json", "jinx.json", "lulu.json", "sona.json",
+                   "teemo.json", "zed.json", "\xC3\xA9lise.json"}));
+  EXPECT_EQ(logTexts(logged()), (Texts{kUiError, kWatcherQuit}));
+  EXPECT_EQ(client.count("GET", "/lol-game-settings/v1/input-settings"), 9u);
+}
+
+// A champion whose name holds a blank is saved under the whole name.
+TEST_P(WineEndToEnd, AMultiWordChampionNameTypedAtTheConsoleIsSavedWhole) {
+  auto& screen = startOnTerminal(kWineUser);
+  ASSERT_TRUE(eventually([&] { return countOf(screen.screen(), kBanner) == 1; }, 60s))
+      << shown(screen, logged());
+  screen.type("Lee Sin");
+  screen.press("Enter");
+  ASSERT_TRUE(eventually([&] { return countOf(screen.screen(), kSaved) == 1; }))
+      << shown(screen, logged());
+  EXPECT_EQ(testing::namesIn(dataFolder(kWineUser)), Texts{"lee sin.json"});
+  EXPECT_EQ(logged(), "");
+}
+
+// The data folder lies under the Windows user's own folder, whatever letters the name holds.
+TEST_P(WineEndToEnd, UserNamesBeyondAsciiGetTheirOwnDataFolder) {
+  const std::string ahri = R"({"GameEvents":{"evtCastSpell1":"[F1]"}})";
+  client.setChampion(103);
+  for (const std::string user : {"J\xC3\xBCrgen", "Zo\xC3\xAB", "Ana Maria"}) {
+    SCOPED_TRACE(user);
+    fs::create_directories(dataFolder(user));
+    std::ofstream(dataFolder(user) / "ahri.json", std::ios::binary) << ahri;
+    const auto sent = client.patches().size();
+    auto& varlo = startPiped(user);
+    ASSERT_TRUE(eventually([&] { return client.patches().size() > sent; })) << varlo.err();
+    EXPECT_EQ(client.patches().back(), plainForm({{"evtCastSpell1", "[F1]"}}));
+    varlo.writeInput("Default\n");
+    ASSERT_TRUE(varlo.waitForOut(kSaved + "\n", 30s)) << varlo.out() << varlo.err();
+    EXPECT_TRUE(varlo.out().starts_with("C:/Users/" + user + "/Documents/VarloData\n" + kBanner))
+        << varlo.out();
+    EXPECT_EQ(testing::namesIn(dataFolder(user)), (Texts{"ahri.json", "default.json"}));
+    EXPECT_EQ(varlo.err(), "");
+    varlo.kill();
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Kinds, WineEndToEnd, ::testing::Values(Kind::WineWmic),
+                         [](const auto& info) { return kindName(info.param); });
+
+}  // namespace
+}  // namespace varlo::e2e
