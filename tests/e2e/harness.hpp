@@ -94,9 +94,6 @@ class GameClientInProcess : public GameClient {
     simulator_.setRawReply(path, reply);
   }
   std::vector<sim::RecordedRequest> requests() const override { return simulator_.requests(); }
-  void setRawReply(const std::string& path, std::optional<sim::RawReply> reply) {
-    simulator_.setRawReply(path, std::move(reply));
-  }
 
  private:
   sim::GameClientSimulator simulator_;
