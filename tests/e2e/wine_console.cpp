@@ -2,6 +2,7 @@
 // a tmux terminal, keys typed and the screen read through tmux), and user names beyond ASCII.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <memory>
@@ -46,7 +47,16 @@ class Terminal {
   Terminal(const Terminal&) = delete;
   Terminal& operator=(const Terminal&) = delete;
 
-  void type(const std::string& text) { run({"send-keys", "-t", "varlo", "-l", text}); }
+  // Typed in pieces that each fit in one tmux command, cut only where a character begins.
+  void type(const std::string& text) {
+    constexpr std::size_t kPiece = 4000;
+    for (std::size_t begin = 0; begin < text.size();) {
+      std::size_t end = std::min(begin + kPiece, text.size());
+      while (end < text.size() && (static_cast<unsigned char>(text[end]) & 0xC0) == 0x80) --end;
+      run({"send-keys", "-t", "varlo", "-l", text.substr(begin, end - begin)});
+      begin = end;
+    }
+  }
   // A key by its tmux name: Enter, C-j.
   void press(const std::string& key) { run({"send-keys", "-t", "varlo", key}); }
   std::string screen() { return run({"capture-pane", "-p", "-J", "-S", "-", "-t", "varlo"}); }
@@ -205,19 +215,19 @@ TEST_P(WineEndToEnd, LinesTypedAtTheConsoleAreSavedWhenEnterIsPressed) {
     std::string name;
   };
   for (const auto& line : {Long{300, "Ashe"}, Long{1023, "Lulu"}, Long{1024, "Jinx"},
-                           Long{1100, "Sona"}, Long{5000, "Zed"}}) {
+                           Long{1100, "Sona"}, Long{5000, "Zed"}, Long{100000, "Vi"}}) {
     SCOPED_TRACE(line.length);
+    const auto wanted = saves() + 1;
     screen.type(std::string(line.length - line.name.size(), ' ') + line.name);
     screen.press("Enter");
-    const auto wanted = saves() + 1;
-    ASSERT_TRUE(eventually([&] { return saves() == wanted; }, 20s)) << shown(screen, logged());
+    ASSERT_TRUE(eventually([&] { return saves() == wanted; }, 120s)) << shown(screen, logged());
   }
 
   // A line feed typed inside a line (Ctrl+J) does not end it; only Enter does.
   screen.type("Annie");
   screen.press("C-j");
   screen.press("Enter");
-  ASSERT_TRUE(eventually([&] { return saves() == 8; })) << shown(screen, logged());
+  ASSERT_TRUE(eventually([&] { return saves() == 9; })) << shown(screen, logged());
 
   // An empty line ends the turn.
   screen.press("Enter");
@@ -236,13 +246,13 @@ TEST_P(WineEndToEnd, LinesTypedAtTheConsoleAreSavedWhenEnterIsPressed) {
   ASSERT_TRUE(eventually([&] { return banners() == 3; }, 25s)) << shown(screen, logged());
   screen.type("Teemo");
   screen.press("Enter");
-  ASSERT_TRUE(eventually([&] { return saves() == 9; })) << shown(screen, logged());
+  ASSERT_TRUE(eventually([&] { return saves() == 10; })) << shown(screen, logged());
 
   EXPECT_EQ(testing::namesIn(folder),
             (Texts{"ahri.json", "annie.json", "ashe.json", "jinx.json", "lulu.json", "sona.json",
-                   "teemo.json", "zed.json", "\xC3\xA9lise.json"}));
+                   "teemo.json", "vi.json", "zed.json", "\xC3\xA9lise.json"}));
   EXPECT_EQ(logTexts(logged()), (Texts{kUiError, kWatcherQuit}));
-  EXPECT_EQ(client.count("GET", "/lol-game-settings/v1/input-settings"), 9u);
+  EXPECT_EQ(client.count("GET", "/lol-game-settings/v1/input-settings"), 10u);
 }
 
 // A champion whose name holds a blank is saved under the whole name.

@@ -15,7 +15,8 @@
 namespace varlo {
 namespace {
 
-const std::string kFiftyMegabytes(50u << 20, ' ');
+// Made where it is used: a global would cost every test process its start-up time.
+std::string fiftyMegabytesOfBlanks() { return std::string(50u << 20, ' '); }
 constexpr char kTooLarge[] = "reply body larger than the limit of 16777216 bytes";
 
 template <class T>
@@ -44,7 +45,7 @@ TEST(ReplyLimitTest, GameClientReadsOfFiftyMegabytesFail) {
   };
   for (const auto& c : cases) {
     // Blanks before a valid value: a reader that took the whole body would succeed.
-    game.setRawReply(c.path, sim::RawReply{200, kFiftyMegabytes + "0"});
+    game.setRawReply(c.path, sim::RawReply{200, fiftyMegabytesOfBlanks() + "0"});
     auto read = c.read();
     ASSERT_FALSE(read) << c.path;
     EXPECT_EQ(read.error().text(), c.failure + kTooLarge);
@@ -61,14 +62,14 @@ TEST(ReplyLimitTest, StaticDataReadsOfFiftyMegabytesFail) {
   testing::ScopedEnv trust("SSL_CERT_FILE", root.write("ca.pem", service.authorityPem()).string());
   datadragon::DataDragonClient client(service.baseUrl());
 
-  service.setRawReply("/api/versions.json", sim::RawReply{200, kFiftyMegabytes + "[]"});
+  service.setRawReply("/api/versions.json", sim::RawReply{200, fiftyMegabytesOfBlanks() + "[]"});
   auto versions = client.GetMostRecentVersion();
   ASSERT_FALSE(versions);
   EXPECT_EQ(versions.error().text(),
             std::string("Unable to get version list from DataDragon: ") + kTooLarge);
 
   service.setRawReply("/cdn/15.12.1/data/en_US/champion.json",
-                      sim::RawReply{200, kFiftyMegabytes + "{}"});
+                      sim::RawReply{200, fiftyMegabytesOfBlanks() + "{}"});
   auto champions = client.GetChampionMapByKey("15.12.1");
   ASSERT_FALSE(champions);
   EXPECT_EQ(champions.error().text(),
