@@ -213,14 +213,20 @@ TEST_P(WineEndToEnd, LinesTypedAtTheConsoleAreSavedWhenEnterIsPressed) {
   struct Long {
     std::size_t length;
     std::string name;
+    std::string file;
   };
-  for (const auto& line : {Long{300, "Ashe"}, Long{1023, "Lulu"}, Long{1024, "Jinx"},
-                           Long{1100, "Sona"}, Long{5000, "Zed"}, Long{100000, "Vi"}}) {
+  for (const auto& line : {Long{300, "Ashe", "ashe.json"}, Long{1023, "Lulu", "lulu.json"},
+                           Long{1024, "Jinx", "jinx.json"}, Long{1100, "Sona", "sona.json"},
+                           Long{5000, "Zed", "zed.json"}, Long{100000, "Vi", "vi.json"}}) {
     SCOPED_TRACE(line.length);
     const auto wanted = saves() + 1;
     screen.type(std::string(line.length - line.name.size(), ' ') + line.name);
     screen.press("Enter");
-    ASSERT_TRUE(eventually([&] { return saves() == wanted; }, 120s)) << shown(screen, logged());
+    // The file is watched rather than the screen, whose history grows by the whole line: under
+    // Wine the console echoes some 3,500 characters a second.
+    ASSERT_TRUE(eventually([&] { return fs::exists(folder / line.file); }, 120s))
+        << shown(screen, logged());
+    EXPECT_TRUE(eventually([&] { return saves() == wanted; })) << shown(screen, logged());
   }
 
   // A line feed typed inside a line (Ctrl+J) does not end it; only Enter does.

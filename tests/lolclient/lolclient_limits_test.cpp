@@ -16,7 +16,9 @@ namespace varlo {
 namespace {
 
 // Made where it is used: a global would cost every test process its start-up time.
-std::string fiftyMegabytesOfBlanks() { return std::string(50u << 20, ' '); }
+std::string fiftyMegabytesOfBlanks() {
+  return std::string(50u << 20, ' ');
+}
 constexpr char kTooLarge[] = "reply body larger than the limit of 16777216 bytes";
 
 template <class T>
