@@ -24,6 +24,23 @@ build_packages=(
   nlohmann-json3-dev
 )
 
+# configure_clang_build FOLDER SANITIZERS [CMAKE ARGUMENT...]: a build of the linux kind with clang,
+# whose sanitizer builds take about two thirds of GCC's time, optimised at -O1, which keeps the
+# reports exact and the runs short; the tests and simulators are compiled lean.
+configure_clang_build() {
+  local folder=$1 sanitizers=$2
+  shift 2
+  cmake -S . -B "$folder" -DVARLO_OS=linux -DVARLO_WERROR=ON -DCMAKE_BUILD_TYPE= \
+    -DCMAKE_CXX_COMPILER=clang++-14 -DCMAKE_CXX_FLAGS="-O1 -g1" \
+    -DVARLO_SANITIZE="$sanitizers" -DVARLO_LEAN_TEST_BUILD=ON "$@" >/dev/null
+}
+
+# The build under AddressSanitizer and UBSan, shared by the tests under sanitizers and the fuzz
+# targets.
+configure_asan_build() {
+  configure_clang_build build-asan address,undefined -DVARLO_FUZZ=ON
+}
+
 # What building the fuzz targets adds: clang with libFuzzer and the sanitizer runtimes.
 fuzz_packages=(clang-14 libclang-rt-14-dev)
 
