@@ -1,10 +1,12 @@
 #include "support/child_process.hpp"
 
 #include <fcntl.h>
+#include <poll.h>
 #include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstdlib>
 #include <stdexcept>
 
@@ -14,7 +16,8 @@ namespace varlo::testing {
 
 ChildProcess::ChildProcess(const Options& options) {
   int in[2], out[2], err[2];
-  if (::pipe(in) != 0 || ::pipe(out) != 0 || ::pipe(err) != 0) {
+  // Close-on-exec, so that no other child started meanwhile holds these pipes open.
+  if (::pipe2(in, O_CLOEXEC) != 0 || ::pipe2(out, O_CLOEXEC) != 0 || ::pipe2(err, O_CLOEXEC) != 0) {
     throw std::runtime_error("unable to make pipes");
   }
   // Everything the child needs is made before fork: after it only async-signal-safe calls are made.
@@ -66,12 +69,22 @@ ChildProcess::ChildProcess(const Options& options) {
 ChildProcess::~ChildProcess() {
   kill();
   closeInput();
+  {
+    std::unique_lock lock(mutex_);
+    changed_.wait_for(lock, std::chrono::seconds(5), [this] { return streamsEnded_ == 2; });
+  }
+  abandoned_ = true;
   for (auto& reader : readers_) reader.join();
 }
 
 void ChildProcess::collect(int fd, std::string* into) {
   char buffer[4096];
   for (;;) {
+    pollfd ready{fd, POLLIN, 0};
+    const int polled = ::poll(&ready, 1, 100);
+    if (polled < 0 && errno == EINTR) continue;
+    if (polled < 0 || (polled == 0 && abandoned_)) break;
+    if (polled == 0) continue;
     ssize_t got = ::read(fd, buffer, sizeof buffer);
     if (got <= 0) break;
     std::lock_guard lock(mutex_);

@@ -2,6 +2,7 @@
 
 #include <sys/types.h>
 
+#include <atomic>
 #include <chrono>
 #include <condition_variable>
 #include <filesystem>
@@ -27,7 +28,9 @@ class ChildProcess {
   };
 
   explicit ChildProcess(const Options& options);
-  ~ChildProcess();  // kills the child if it still runs
+  // Kills the child if it still runs. Its output is collected until the pipes close, or for a
+  // few seconds when a process it started holds them open (Wine starts services that do).
+  ~ChildProcess();
   ChildProcess(const ChildProcess&) = delete;
   ChildProcess& operator=(const ChildProcess&) = delete;
 
@@ -61,6 +64,7 @@ class ChildProcess {
   mutable std::condition_variable changed_;
   std::string out_, err_;
   int streamsEnded_ = 0;
+  std::atomic<bool> abandoned_ = false;  // the readers stop even before the pipes close
   std::vector<std::thread> readers_;
 };
 
