@@ -60,6 +60,8 @@ void writeError(std::string_view bytes) {
   std::fflush(stderr);
 }
 
+void setWindowTitle(std::string_view) {}
+
 Result<InputByte> readInputByte(const StopSignal& stop) {
   const WakePipe& wakes = wakePipe();
   if (wakes.readEnd < 0) return Error("unable to wait for console input: no wake pipe");

@@ -286,6 +286,12 @@ void writeError(std::string_view bytes) {
   writeWhole(stderr, bytes);
 }
 
+void setWindowTitle(std::string_view title) {
+  DWORD mode = 0;
+  if (!::GetConsoleMode(::GetStdHandle(STD_OUTPUT_HANDLE), &mode)) return;
+  ::SetConsoleTitleW(widen(title).c_str());
+}
+
 Result<InputByte> readInputByte(const StopSignal& stop) {
   HANDLE input = ::GetStdHandle(STD_INPUT_HANDLE);
   if (input == nullptr || input == INVALID_HANDLE_VALUE) return kEnd;  // no standard input
