@@ -18,32 +18,30 @@ std::string found(const LocalizedNames& names, const std::string& typed) {
   return champion ? champion->Name : "(none)";
 }
 
+// Korean names have no case, and may be typed with their blank or without.
 TEST(LocalizedNames, KoreanNamesFindTheEnglishChampionWithOrWithoutBlanks) {
   const auto table = datadragon::models::ReadChampionTable(testing::englishChampionList()).value();
   const auto korean = lolclient::ReadChampionSummary(testing::koreanChampionSummary()).value();
   const LocalizedNames names(korean, table);
-  struct Case {
-    std::string typed, name;
-  };
-  const std::vector<Case> cases = {
-      {"아리", "Ahri"},
-      {"리 신", "Lee Sin"},
-      {"리신", "Lee Sin"},
-      {"리\u3000신", "Lee Sin"},
-      {"카이사", "Kai'Sa"},
-      {"누누와 윌럼프", "Nunu & Willump"},
-      {"누누와윌럼프", "Nunu & Willump"},
-      {"오공", "Wukong"},
-      {"애니", "Annie"},
-      {"없음", "(none)"},  // the client's "None", number -1
-      {"Ahri", "(none)"},  // English names are not the client's here
-      {"아", "(none)"},
-      {"", "(none)"},
-  };
-  for (const auto& c : cases) {
-    SCOPED_TRACE(c.typed);
-    EXPECT_EQ(found(names, c.typed), c.name);
+  ASSERT_EQ(korean.size(), 7u);
+  for (const auto& entry : korean) {
+    SCOPED_TRACE(entry.name);
+    if (entry.id == -1) {  // the client's "None" (없음) is no champion
+      EXPECT_EQ(names.Find(entry.name), nullptr);
+      continue;
+    }
+    const auto* champion = &table.at(std::to_string(entry.id));
+    std::string joined = entry.name;
+    std::erase(joined, ' ');
+    EXPECT_EQ(names.Find(entry.name), champion);
+    EXPECT_EQ(names.Find(joined), champion);
+    EXPECT_EQ(names.Find(" " + joined + "\u3000"), champion);
   }
+  EXPECT_EQ(found(names, "리\u3000신"), "Lee Sin");
+  EXPECT_EQ(found(names, "누누와윌럼프"), "Nunu & Willump");
+  EXPECT_EQ(found(names, "Ahri"), "(none)");  // English names are not the client's here
+  EXPECT_EQ(found(names, "아"), "(none)");
+  EXPECT_EQ(found(names, ""), "(none)");
 }
 
 TEST(LocalizedNames, FoldsCaseAndPunctuationAndPassesOverWhatTheTableLacks) {
@@ -58,14 +56,21 @@ TEST(LocalizedNames, FoldsCaseAndPunctuationAndPassesOverWhatTheTableLacks) {
       {145, "!?"},    // folds to nothing
   };
   const LocalizedNames names(localized, table);
-  EXPECT_EQ(found(names, "АРИ"), "Ahri");
-  EXPECT_EQ(found(names, "ари"), "Ahri");
-  EXPECT_EQ(found(names, "NUNU E WILLUMP"), "Nunu & Willump");
-  EXPECT_EQ(found(names, "nunu-e-willump"), "Nunu & Willump");
-  EXPECT_EQ(found(names, "leesin"), "Lee Sin");
-  EXPECT_EQ(found(names, "Неизвестный"), "(none)");
-  EXPECT_EQ(found(names, "Энни"), "(none)");
-  EXPECT_EQ(found(names, "!?"), "(none)");
+  // What is typed, and the number of the champion it finds (0: none).
+  const std::vector<std::pair<std::string, int>> typed = {
+      {"АРИ", 103},
+      {"ари", 103},
+      {"NUNU E WILLUMP", 20},
+      {"nunu-e-willump", 20},
+      {"leesin", 64},
+      {"Неизвестный", 0},
+      {"Энни", 0},
+      {"!?", 0},
+  };
+  for (const auto& [text, number] : typed) {
+    const auto* champion = names.Find(text);
+    EXPECT_EQ(champion ? std::stoi(champion->Key) : 0, number) << text;
+  }
 }
 
 }  // namespace
