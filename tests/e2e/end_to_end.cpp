@@ -408,7 +408,7 @@ TEST_P(EndToEnd, AConsoleLineSavesTheClientsBindingsUnderTheLowerCasedWord) {
   const std::string saved =
       "{\"GameEvents\":{\"evtCastSpell1\":\"[Shift][\\u003c]\",\"evtCastSpell2\":\"[\xC3\xA9]\","
       "\"evtSmartPlusSelfCastWithIndicatorSpell4\":\"[Ctrl][4]\"}}";
-  client->setChampionSummary(testing::koreanChampionSummary());
+  client->setChampionSummary(readFile(VARLO_FIXTURES_DIR "/champion-15.12.1-pt_BR.json"));
   auto& varlo = startVarlo();
   ASSERT_TRUE(varlo.waitForOut(kBanner, 30s)) << outputs(varlo);
 
@@ -422,23 +422,19 @@ TEST_P(EndToEnd, AConsoleLineSavesTheClientsBindingsUnderTheLowerCasedWord) {
   EXPECT_EQ(readFile(dataFolder() / "\xC3\xA9lise.json"), saved);
   EXPECT_EQ(readFile(dataFolder() / "lee sin.json"), saved);
 
-  // Names in the client's language (Korean here), with or without their blank, save under the
-  // English name; a word close to one English name is told which, one far from all is not.
-  const std::string korean = R"({"GameEvents":{"evtCastSpell1":"[F7]"}})";
-  client->setInputSettings(korean);
-  varlo.writeInput(
-      "\xEC\x95\x84\xEB\xA6\xAC\n"              // 아리
-      "\xEB\xA6\xAC\xEC\x8B\xA0\n"              // 리신
-      "\xEC\xB9\xB4\xEC\x9D\xB4\xEC\x82\xAC\n"  // 카이사
-      "ahir\nxyzzy\n");
-  ASSERT_TRUE(eventually([&] { return countOf(varlo.out(), kSaved) == 9; })) << outputs(varlo);
-  for (const char* file : {"ahri.json", "lee sin.json", "kai'sa.json", "ahir.json", "xyzzy.json"}) {
-    EXPECT_EQ(readFile(dataFolder() / file), korean) << file;
+  // Names in the client's language (Brazilian Portuguese here) save under the English name; a
+  // word close to one English name is told which, one far from all is not.
+  const std::string later = R"({"GameEvents":{"evtCastSpell1":"[F7]"}})";
+  client->setInputSettings(later);
+  varlo.writeInput("nunu e willump\nBardo\nahir\nxyzzy\n");
+  ASSERT_TRUE(eventually([&] { return countOf(varlo.out(), kSaved) == 8; })) << outputs(varlo);
+  for (const char* file : {"nunu & willump.json", "bard.json", "ahir.json", "xyzzy.json"}) {
+    EXPECT_EQ(readFile(dataFolder() / file), later) << file;
   }
 
   EXPECT_EQ(namesIn(dataFolder()),
-            (Texts{"ahir.json", "ahri.json", "cache", "default.json", "kai'sa.json", "lee sin.json",
-                   "xyzzy.json", "\xC3\xA9lise.json"}));
+            (Texts{"ahir.json", "ahri.json", "bard.json", "cache", "default.json", "lee sin.json",
+                   "nunu & willump.json", "xyzzy.json", "\xC3\xA9lise.json"}));
   const auto noChampion = [](const std::string& word, const std::string& lower) {
     return "No champion is named \"" + word + "\"; the bindings were saved under \"" + lower +
            "\".\n";
@@ -448,11 +444,10 @@ TEST_P(EndToEnd, AConsoleLineSavesTheClientsBindingsUnderTheLowerCasedWord) {
   };
   EXPECT_EQ(varlo.out(), turnStart() + kSaved + kSaved +
                              noChampion("\xC3\x89LISE", "\xC3\xA9lise") + didYouMean("Elise") +
-                             kSaved + kSaved + kSaved + kSaved + kSaved +
-                             noChampion("ahir", "ahir") + didYouMean("Ahri") + kSaved +
-                             noChampion("xyzzy", "xyzzy") + kSaved);
+                             kSaved + kSaved + kSaved + kSaved + noChampion("ahir", "ahir") +
+                             didYouMean("Ahri") + kSaved + noChampion("xyzzy", "xyzzy") + kSaved);
   EXPECT_EQ(varlo.err(), "");
-  EXPECT_EQ(client->count("GET", "/lol-game-settings/v1/input-settings"), 9u);
+  EXPECT_EQ(client->count("GET", "/lol-game-settings/v1/input-settings"), 8u);
   // Asked once, for the first word that no English name found.
   EXPECT_EQ(client->count("GET", "/lol-game-data/assets/v1/champion-summary.json"), 1u);
   EXPECT_TRUE(client->patches().empty());
@@ -567,7 +562,8 @@ TEST_P(EndToEnd, StartUpFailuresEndTheProgramWithTheirCode) {
 
 // The champion list is kept in the data folder's cache folder, so that a start without the
 // static-data service still finds its champions. How the client is found does not matter here:
-// under Wine one kind runs it, with only the first and the last start.
+// the linux kind, whose tests take turns, leaves it to the others, and under Wine one kind runs
+// it, with only the first and the last start.
 class CacheEndToEnd : public EndToEnd {};
 
 TEST_P(CacheEndToEnd, ASavedChampionListCarriesAStartWithoutTheStaticDataService) {
@@ -613,7 +609,7 @@ TEST_P(CacheEndToEnd, ASavedChampionListCarriesAStartWithoutTheStaticDataService
 }
 
 INSTANTIATE_TEST_SUITE_P(Kinds, CacheEndToEnd,
-                         ::testing::Values(Kind::Linux, Kind::Windows, Kind::Mac, Kind::WineWmic),
+                         ::testing::Values(Kind::Windows, Kind::Mac, Kind::WineWmic),
                          [](const auto& info) { return kindName(info.param); });
 
 INSTANTIATE_TEST_SUITE_P(Kinds, EndToEnd,
@@ -777,25 +773,18 @@ TEST_P(LinuxEndToEnd, ChampionsSavedUnderAnySpellingAreAppliedWhenLockedIn) {
     long long number;
     std::string name, file, key;
   };
-  // Names in the client's language: Korean in the first turn, Brazilian Portuguese in the second.
+  // Names in the client's language, Korean here, with or without their blanks.
   const std::vector<Champion> champions = {
-      {"\xEC\x95\x84\xEB\xA6\xAC", 103, "Ahri", "ahri.json", "[F1]"},                  // 아리
-      {"\xEB\xA6\xAC \xEC\x8B\xA0", 64, "Lee Sin", "lee sin.json", "[F2]"},            // 리 신
-      {"\xEC\xB9\xB4\xEC\x9D\xB4\xEC\x82\xAC", 145, "Kai'Sa", "kai'sa.json", "[F3]"},  // 카이사
-      {"nunu e willump", 20, "Nunu & Willump", "nunu & willump.json", "[F4]"},
+      {"\xEC\x95\x84\xEB\xA6\xAC", 103, "Ahri", "ahri.json", "[F1]"},       // 아리
+      {"\xEB\xA6\xAC\xEC\x8B\xA0", 64, "Lee Sin", "lee sin.json", "[F2]"},  // 리신
+      {"\xEB\x88\x84\xEB\x88\x84\xEC\x99\x80 \xEC\x9C\x8C\xEB\x9F\xBC\xED\x94\x84", 20,
+       "Nunu & Willump", "nunu & willump.json", "[F4]"},  // 누누와 윌럼프
       {"MonkeyKing", 62, "Wukong", "wukong.json", "[F5]"},
   };
-  const std::size_t firstOfTurn2 = 3;
   const auto document = [](const Champion& c) {
     return R"({"GameEvents":{"evtCastSpell1":")" + c.key + R"("}})";
   };
   for (std::size_t i = 0; i < champions.size(); ++i) {
-    if (i == firstOfTurn2) {
-      // An empty line ends the turn; the next one asks the client for its names again.
-      client->setChampionSummary(readFile(VARLO_FIXTURES_DIR "/champion-15.12.1-pt_BR.json"));
-      varlo.writeInput("\n");
-      ASSERT_TRUE(eventually([&] { return countOf(varlo.out(), kBanner) == 2; })) << outputs(varlo);
-    }
     client->setInputSettings(document(champions[i]));
     varlo.writeInput(champions[i].typed + "\n");
     ASSERT_TRUE(eventually([&] { return countOf(varlo.out(), kSaved) == i + 1; }))
@@ -803,7 +792,7 @@ TEST_P(LinuxEndToEnd, ChampionsSavedUnderAnySpellingAreAppliedWhenLockedIn) {
     EXPECT_EQ(readFile(dataFolder() / champions[i].file), document(champions[i]));
   }
   EXPECT_TRUE(client->patches().empty());
-  EXPECT_EQ(client->count("GET", "/lol-game-data/assets/v1/champion-summary.json"), 2u);
+  EXPECT_EQ(client->count("GET", "/lol-game-data/assets/v1/champion-summary.json"), 1u);
 
   std::string told;
   Texts applied;
@@ -823,13 +812,12 @@ TEST_P(LinuxEndToEnd, ChampionsSavedUnderAnySpellingAreAppliedWhenLockedIn) {
   EXPECT_EQ(client->inputSettings(), edited);
   EXPECT_EQ(client->patches(), applied);
   varlo.writeInput("Wukong\n");
-  ASSERT_TRUE(eventually([&] { return countOf(varlo.out(), kSaved) == 6; })) << outputs(varlo);
+  ASSERT_TRUE(eventually([&] { return countOf(varlo.out(), kSaved) == 5; })) << outputs(varlo);
   EXPECT_EQ(readFile(dataFolder() / "wukong.json"), edited);
-  EXPECT_EQ(varlo.out(),
-            turnStart() + kSaved + kSaved + kSaved + turnStart() + kSaved + kSaved + told + kSaved);
-  EXPECT_EQ(namesIn(dataFolder()), (Texts{"ahri.json", "cache", "kai'sa.json", "lee sin.json",
-                                          "nunu & willump.json", "wukong.json"}));
-  EXPECT_EQ(logTexts(varlo.err()), Texts{"Error with user interface"});
+  EXPECT_EQ(varlo.out(), turnStart() + kSaved + kSaved + kSaved + kSaved + told + kSaved);
+  EXPECT_EQ(namesIn(dataFolder()),
+            (Texts{"ahri.json", "cache", "lee sin.json", "nunu & willump.json", "wukong.json"}));
+  EXPECT_EQ(varlo.err(), "");
 }
 
 INSTANTIATE_TEST_SUITE_P(Kinds, LinuxEndToEnd, ::testing::Values(Kind::Linux),
