@@ -6,9 +6,11 @@
 //
 //   bench_champ_select [SECONDS]     (default 60: how long both hold champion select)
 //
-// Prints: start-up to banner, peak and steady resident memory, CPU time per pass, and TLS
+// Prints: start-up to banner, first with the champion list downloaded and with it saved from an
+// earlier start, side by side; then peak and steady resident memory, CPU time per pass, and TLS
 // connections accepted per minute, for Varlo and for the floor, and the patches Varlo sent while
 // champion select was held.
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -216,6 +218,54 @@ ChildProcess::Options program(const char* path, std::vector<std::string> args,
   return options;
 }
 
+using Env = std::map<std::string, std::optional<std::string>>;
+
+// One start of Varlo with its data under `home`, timed from its start to the banner, where it is
+// ended.
+double startUpMs(const fs::path& home, Env env) {
+  env["HOME"] = home.string();
+  const auto started = Clock::now();
+  ChildProcess varlo(program(VARLO_PROGRAM, {}, env));
+  if (!varlo.waitForOut("Varlo is running")) fail("no banner: " + varlo.err());
+  const double ms = std::chrono::duration<double, std::milli>(Clock::now() - started).count();
+  varlo.kill();
+  return ms;
+}
+
+// The inode of the saved champion list: a start that downloads the list replaces the file.
+ino_t savedListInode(const fs::path& home) {
+  struct stat info {};
+  const auto file = home / "Documents/VarloData/cache/champion-list";
+  if (::stat(file.c_str(), &info) != 0) fail("no saved champion list in " + home.string());
+  return info.st_ino;
+}
+
+void printStartUps(const char* which, std::vector<double> ms) {
+  std::sort(ms.begin(), ms.end());
+  std::printf(
+      "start-up to banner, champion list %s: median %.1f ms, %.1f-%.1f ms over %zu starts\n", which,
+      ms[ms.size() / 2], ms.front(), ms.back(), ms.size());
+}
+
+// Start-ups that download the champion list (an empty data folder each time) against start-ups
+// that find it saved (the same version, saved by a first start), taking turns so that both meet
+// the same load of the machine.
+void compareStartUps(const fs::path& scratch, const Env& env, int rounds) {
+  const fs::path fresh = scratch / "fresh-home";
+  const fs::path saved = scratch / "saved-home";
+  (void)startUpMs(saved, env);
+  const ino_t savedList = savedListInode(saved);
+  std::vector<double> downloaded, fromSaved;
+  for (int round = 0; round < rounds; ++round) {
+    fs::remove_all(fresh);
+    downloaded.push_back(startUpMs(fresh, env));
+    fromSaved.push_back(startUpMs(saved, env));
+  }
+  if (savedListInode(saved) != savedList) fail("a start with the list saved downloaded it");
+  printStartUps("downloaded", downloaded);
+  printStartUps("saved", fromSaved);
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -237,16 +287,20 @@ int main(int argc, char** argv) {
                                "--info-file=" + (scratch.path() / "lolsim").string()}));
   const int appPort = waitForPort(scratch.path() / "lolsim", "app-port");
   Control control(waitForPort(scratch.path() / "lolsim", "control-port"));
+  const Env env = {
+      {"SSL_CERT_FILE", (scratch.path() / "ca.pem").string()},
+      {"VARLO_DATA_DRAGON_URL", "https://127.0.0.1:" + std::to_string(staticPort) + "/"}};
+  // In the lobby, so that the starts apply nothing.
+  compareStartUps(scratch.path(), env, 15);
+
   control.call("PUT", "phase", "ChampSelect");
   control.call("PUT", "champion", "103");
 
   // Varlo, from its start to the banner of the console loop.
   const auto started = Clock::now();
-  ChildProcess varlo(program(
-      VARLO_PROGRAM, {},
-      {{"HOME", (scratch.path() / "home").string()},
-       {"SSL_CERT_FILE", (scratch.path() / "ca.pem").string()},
-       {"VARLO_DATA_DRAGON_URL", "https://127.0.0.1:" + std::to_string(staticPort) + "/"}}));
+  Env varloEnv = env;
+  varloEnv["HOME"] = (scratch.path() / "home").string();
+  ChildProcess varlo(program(VARLO_PROGRAM, {}, varloEnv));
   if (!varlo.waitForOut("Varlo is running")) fail("no banner: " + varlo.err());
   const double startupMs =
       std::chrono::duration<double, std::milli>(Clock::now() - started).count();

@@ -1,6 +1,7 @@
 #include "varlo.hpp"
 
 #include <chrono>
+#include <optional>
 #include <thread>
 
 #include "datadragon/datadragon.hpp"
@@ -168,8 +169,9 @@ bool runWorkers(background::Background& watcher, ui::UI& console, const ui::Cons
 }
 
 const datadragon::ChampionMap& championMapForTurn(datadragon::StaticData& staticData,
-                                                  const datadragon::DataDragonClient& dataDragon) {
-  auto failure = staticData.Refresh(dataDragon);
+                                                  const datadragon::DataDragonClient& dataDragon,
+                                                  const datadragon::ChampionCache* cache) {
+  auto failure = staticData.Refresh(dataDragon, cache);
   if (!failure) return staticData.Table();
   const auto& cause = failure->error.text();
   if (!staticData.HasTable()) {
@@ -177,9 +179,11 @@ const datadragon::ChampionMap& championMapForTurn(datadragon::StaticData& static
       plog::FatalfWithCode("101", "unable to get the newest version: %s", cause);
     plog::FatalfWithCode("102", "unable to get the champion table: %s", cause);
   }
-  plog::ErrorfWithBackup(fill("Static data unavailable; keeping the champion list of version %s\n",
-                              staticData.TableVersion()),
-                         "static data not refreshed: %s", cause);
+  const auto* line = failure->savedListTaken
+                         ? "Static data unavailable; using the saved champion list of version %s\n"
+                         : "Static data unavailable; keeping the champion list of version %s\n";
+  plog::ErrorfWithBackup(fill(line, staticData.TableVersion()), "static data not refreshed: %s",
+                         cause);
   return staticData.Table();
 }
 
@@ -189,6 +193,10 @@ void run() {
   // Built before the first turn changes the working directory, so that a relative home folder
   // gives the same data folder in every turn.
   const auto dataFolder = settingsdb::DataFolderPath(opSys);
+  // Without a data folder there is nothing to keep the champion list in; the store's opening
+  // then ends the program.
+  std::optional<datadragon::ChampionCache> cache;
+  if (dataFolder) cache.emplace(datadragon::cacheFolderIn(*dataFolder));
   for (;;) {
     auto client = waitForPortAndToken(opSys);
     if (!client)
@@ -197,7 +205,8 @@ void run() {
     auto lolClient =
         lolclient::NewLoLClient(client->authToken, "https://127.0.0.1:%s/", client->port);
 
-    const auto& championMap = championMapForTurn(staticData, datadragon::NewDataDragonClient());
+    const auto& championMap = championMapForTurn(staticData, datadragon::NewDataDragonClient(),
+                                                 cache ? &*cache : nullptr);
 
     auto settingsDB = settingsdb::NewSettingsDB(opSys, dataFolder);
     if (!settingsDB) {

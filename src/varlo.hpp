@@ -60,11 +60,13 @@ extern bool clientErrorDisplayed;
 // typed. Gives true when the watcher ended with a failure.
 bool runWorkers(background::Background& watcher, ui::UI& console, const ui::Console& input);
 
-// The turn's champion table: the one `staticData` keeps, refreshed through `dataDragon`. While
-// nothing is kept (the first turn), a failure ends the program with code 101 (the newest version)
-// or 102 (the champion list); later, it is logged and the turn goes on with the kept table.
+// The turn's champion table: the one `staticData` keeps, refreshed through `dataDragon` and
+// `cache` (none: no list is saved). While nothing is kept (the first turn), a failure goes on with
+// the saved list, logged, or without one ends the program with code 101 (the newest version) or
+// 102 (the champion list); later, it is logged and the turn goes on with the kept table.
 const datadragon::ChampionMap& championMapForTurn(datadragon::StaticData& staticData,
-                                                  const datadragon::DataDragonClient& dataDragon);
+                                                  const datadragon::DataDragonClient& dataDragon,
+                                                  const datadragon::ChampionCache* cache = nullptr);
 
 // The program entry: the session cycle, turn after turn, until a fatal exit.
 [[noreturn]] void run();

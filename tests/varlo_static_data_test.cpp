@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "datadragon/champion_cache.hpp"
 #include "static_data_simulator.hpp"
 #include "support/raw_http_server.hpp"
 #include "support/scratch.hpp"
@@ -23,6 +24,8 @@ constexpr char kVersionsPath[] = "/api/versions.json";
 constexpr char kOldListPath[] = "/cdn/15.12.1/data/en_US/champion.json";
 constexpr char kNewListPath[] = "/cdn/15.13.1/data/en_US/champion.json";
 constexpr char kKeeping[] = "Static data unavailable; keeping the champion list of version ";
+constexpr char kUsingSaved[] = "Static data unavailable; using the saved champion list of version ";
+constexpr char kSmallList[] = R"({"type":"champion","data":{"Yone":{"key":"777","name":"Yone"}}})";
 constexpr std::size_t kLogPrefix = sizeof "2025/06/14 18:03:22 " - 1;
 
 // A static-data service with two releases: 15.12.1 with the real champion list, 15.13.1 with a
@@ -36,8 +39,7 @@ class StaticDataTurnTest : public ::testing::Test {
     folder.write("api/versions.json", R"(["15.12.1","15.11.1"])");
     folder.write(std::string(kOldListPath).substr(1),
                  testing::readFile(VARLO_FIXTURES_DIR "/champion-15.12.1-pt_BR.json"));
-    folder.write(std::string(kNewListPath).substr(1),
-                 R"({"type":"champion","data":{"Yone":{"key":"777","name":"Yone"}}})");
+    folder.write(std::string(kNewListPath).substr(1), kSmallList);
     return {folder.path()};
   }
 
@@ -52,7 +54,33 @@ class StaticDataTurnTest : public ::testing::Test {
     server.setRawReply(path, std::move(reply));
   }
 
+  // The saved list, as it stands in the cache file.
+  std::optional<std::string> saved() const {
+    const auto file = folder.path() / "data/cache/champion-list";
+    if (!std::filesystem::exists(file)) return std::nullopt;
+    return testing::readFile(file);
+  }
+  void save(const std::optional<std::string>& content) {
+    std::filesystem::remove_all(folder.path() / "data/cache");
+    if (!content) return;
+    std::filesystem::create_directories(folder.path() / "data/cache");
+    folder.write("data/cache/champion-list", *content);
+  }
+  // The turn's table through championMapForTurn, with what it logged.
+  const datadragon::ChampionMap& turn(bool serviceUp, std::string& logged) {
+    ::testing::internal::CaptureStderr();
+    const auto& table = championMapForTurn(
+        kept,
+        DataDragonClient(serviceUp ? server.baseUrl()
+                                   : "https://127.0.0.1:" + std::to_string(dead.port())),
+        &cache);
+    logged = ::testing::internal::GetCapturedStderr();
+    return table;
+  }
+
   ScratchFolder folder;
+  const std::string oldList = testing::readFile(VARLO_FIXTURES_DIR "/champion-15.12.1-pt_BR.json");
+  datadragon::ChampionCache cache{datadragon::cacheFolderIn((folder.path() / "data").string())};
   sim::StaticDataSimulator server{served(folder)};
   ScopedEnv trust{"SSL_CERT_FILE", folder.write("authority.pem", server.authorityPem()).string()};
   testing::DeadPort dead;
@@ -128,22 +156,114 @@ TEST_F(StaticDataTurnTest, LaterTurnsReadTheChampionListOnlyForANewVersionAndKee
   }
 }
 
+TEST_F(StaticDataTurnTest, TheFirstTurnTakesTheSavedListForItsVersionOrWhenTheServiceFails) {
+  const sim::RawReply oldFirst{200, R"(["15.12.1","15.11.1"])"};
+  const sim::RawReply newFirst{200, R"(["15.13.1","15.12.1"])"};
+  const std::optional<sim::RawReply> served;
+  const std::string savedOld = "15.12.1\n" + oldList;
+  const std::string savedNew = std::string("15.13.1\n") + kSmallList;
+  struct Case {
+    const char* what;
+    std::optional<std::string> saved;       // the cache file; nullopt: none
+    std::optional<sim::RawReply> versions;  // nullopt: the service cannot be reached
+    std::optional<sim::RawReply> newList;   // nullopt: the list as served
+    std::size_t listsRead;
+    std::string tableVersion;
+    std::size_t champions;
+    const char* logged;                     // the line's start, or nullptr for none
+    std::optional<std::string> savedAfter;  // the cache file after the turn
+  };
+  const std::vector<Case> cases = {
+      {"the named version saved", savedOld, oldFirst, served, 0, "15.12.1", 170, nullptr, savedOld},
+      {"another version saved, the named one read and saved", savedOld, newFirst, served, 1,
+       "15.13.1", 1, nullptr, savedNew},
+      {"nothing saved, the list read and saved", std::nullopt, oldFirst, served, 1, "15.12.1", 170,
+       nullptr, savedOld},
+      {"a damaged list saved, read again and replaced", "15.12.1\n{\"data\":{", oldFirst, served, 1,
+       "15.12.1", 170, nullptr, savedOld},
+      {"service gone", savedOld, std::nullopt, served, 0, "15.12.1", 170, kUsingSaved, savedOld},
+      {"version list broken", savedOld, sim::RawReply{503, "<html>busy</html>"}, served, 0,
+       "15.12.1", 170, kUsingSaved, savedOld},
+      {"the named version's list broken", savedOld, newFirst, sim::RawReply{503, "<html>"}, 1,
+       "15.12.1", 170, kUsingSaved, savedOld},
+      {"the named version's list without champions", savedOld, newFirst,
+       sim::RawReply{200, R"({"type":"champion","data":{}})"}, 1, "15.12.1", 170, kUsingSaved,
+       savedOld},
+      {"the named version's list with an error status", savedOld, newFirst,
+       sim::RawReply{404, kSmallList}, 1, "15.12.1", 170, kUsingSaved, savedOld},
+      // With no saved list the first turn takes what decodes, as ever, but keeps no such list.
+      {"nothing saved, an error reply", std::nullopt, newFirst,
+       sim::RawReply{403, R"({"error":"NoSuchVersion"})"}, 1, "15.13.1", 0, nullptr, std::nullopt},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    kept = datadragon::StaticData();  // a new start of the program
+    save(c.saved);
+    reply(kVersionsPath, c.versions);
+    reply(kNewListPath, c.newList);
+    const auto before = listRequests();
+    std::string logged;
+    const auto& table = turn(c.versions.has_value(), logged);
+
+    EXPECT_EQ(listRequests() - before, c.listsRead);
+    EXPECT_EQ(kept.TableVersion(), c.tableVersion);
+    EXPECT_EQ(table.size(), c.champions);
+    if (c.champions > 0) {
+      const auto champion = table.find(c.champions == 1 ? "777" : "103");
+      ASSERT_NE(champion, table.end());
+      EXPECT_EQ(champion->second.Name, c.champions == 1 ? "Yone" : "Ahri");
+    }
+    if (c.logged) {
+      ASSERT_GT(logged.size(), kLogPrefix);
+      EXPECT_EQ(logged.substr(kLogPrefix), c.logged + c.tableVersion + "\n");
+    } else {
+      EXPECT_EQ(logged, "");
+    }
+    EXPECT_EQ(saved(), c.savedAfter);
+  }
+}
+
+TEST_F(StaticDataTurnTest, LaterTurnsKeepTheirTableFirstAndTakeASavedListOnlyForTheNamedVersion) {
+  std::string logged;
+  (void)turn(true, logged);  // reads 15.12.1 and saves it
+  ASSERT_EQ(saved(), "15.12.1\n" + oldList);
+
+  // Another start has saved a newer list meanwhile: a failing service keeps the table in memory.
+  save(std::string("15.13.1\n") + kSmallList);
+  reply(kVersionsPath, sim::RawReply{503, "<html>busy</html>"});
+  EXPECT_EQ(turn(true, logged).size(), 170u);
+  EXPECT_EQ(logged.substr(kLogPrefix), std::string(kKeeping) + "15.12.1\n");
+
+  // Once the service names that version, its saved list is taken without a download.
+  reply(kVersionsPath, sim::RawReply{200, R"(["15.13.1","15.12.1"])"});
+  const auto before = listRequests();
+  EXPECT_EQ(turn(true, logged).size(), 1u);
+  EXPECT_EQ(logged, "");
+  EXPECT_EQ(kept.TableVersion(), "15.13.1");
+  EXPECT_EQ(listRequests(), before);
+}
+
 using StaticDataTurnDeathTest = StaticDataTurnTest;
 
-TEST_F(StaticDataTurnDeathTest, WithNothingKeptAFailureEndsTheProgramWithTheStepsCode) {
+TEST_F(StaticDataTurnDeathTest, WithNothingKeptOrSavedAFailureEndsTheProgramWithTheStepsCode) {
   GTEST_FLAG_SET(death_test_style, "threadsafe");
   const auto fatal = [](const char* code) {
     return ::testing::MatchesRegex(std::string(".* Fatal error, closing program\\. Code: ") + code +
                                    "\n");
   };
-  reply(kVersionsPath, sim::RawReply{200, "[]"});
-  EXPECT_EXIT((void)championMapForTurn(kept, DataDragonClient(server.baseUrl())),
-              ::testing::ExitedWithCode(1), fatal("101"));
-  reply(kVersionsPath, std::nullopt);
-  reply(kOldListPath, sim::RawReply{503, "<html>Service Unavailable</html>"});
-  EXPECT_EXIT((void)championMapForTurn(kept, DataDragonClient(server.baseUrl())),
-              ::testing::ExitedWithCode(1), fatal("102"));
-  EXPECT_FALSE(kept.HasTable());
+  // No cache, and a cache whose file is damaged.
+  for (const datadragon::ChampionCache* withCache : {(datadragon::ChampionCache*)nullptr, &cache}) {
+    save("15.12.1\n{\"data\":{");
+    reply(kVersionsPath, sim::RawReply{200, "[]"});
+    reply(kOldListPath, std::nullopt);
+    EXPECT_EXIT((void)championMapForTurn(kept, DataDragonClient(server.baseUrl()), withCache),
+                ::testing::ExitedWithCode(1), fatal("101"));
+    reply(kVersionsPath, std::nullopt);
+    reply(kOldListPath, sim::RawReply{503, "<html>Service Unavailable</html>"});
+    EXPECT_EXIT((void)championMapForTurn(kept, DataDragonClient(server.baseUrl()), withCache),
+                ::testing::ExitedWithCode(1), fatal("102"));
+    EXPECT_FALSE(kept.HasTable());
+  }
 }
 
 }  // namespace

@@ -63,6 +63,13 @@ Result<models::ChampionListUnformatted> DataDragonClient::GetUnformattedChampion
 
 Result<ChampionMap> DataDragonClient::GetChampionMapByKey(const Version& clientVersion,
                                                           ListReply accepted) const {
+  auto list = GetChampionList(clientVersion, accepted);
+  if (!list) return list.error();
+  return std::move(list->table);
+}
+
+Result<ChampionList> DataDragonClient::GetChampionList(const Version& clientVersion,
+                                                       ListReply accepted) const {
   auto reply = getChampionList(clientVersion);
   if (!reply) return reply.error();
   if (accepted == ListReply::completeOnly && reply->status != 200) {
@@ -72,10 +79,11 @@ Result<ChampionMap> DataDragonClient::GetChampionMapByKey(const Version& clientV
   auto table = models::ReadChampionTable(reply->body);
   if (!table)
     return wrap("Unable to parse champion list from GetChampionList response: %s", table.error());
-  if (accepted == ListReply::completeOnly && table->empty()) {
+  const bool complete = reply->status == 200 && !table->empty();
+  if (accepted == ListReply::completeOnly && !complete) {
     return Error("No champions found in the champion list");
   }
-  return table;
+  return ChampionList{std::move(*table), std::move(reply->body), complete};
 }
 
 std::string staticDataBaseUrl() {

@@ -22,6 +22,14 @@ using ChampionMap = models::ChampionTable;
 // replacing a table that is already in use.
 enum class ListReply { anyDecoded, completeOnly };
 
+// A champion list reply read into the champion table, with the reply's bytes as served. Only a
+// complete list (status 200, at least one champion) is fit to be kept beyond the turn that read it.
+struct ChampionList {
+  ChampionMap table;
+  std::string served;
+  bool complete = false;
+};
+
 // The client of the game maker's public static-data service.
 class DataDragonClient {
  public:
@@ -35,6 +43,9 @@ class DataDragonClient {
       const Version& clientVersion) const;
   Result<ChampionMap> GetChampionMapByKey(const Version& clientVersion,
                                           ListReply accepted = ListReply::anyDecoded) const;
+  // What GetChampionMapByKey reads, with the bytes it was read from.
+  Result<ChampionList> GetChampionList(const Version& clientVersion,
+                                       ListReply accepted = ListReply::anyDecoded) const;
 
   const std::string& baseUrl() const { return baseUrl_; }
 

@@ -8,6 +8,7 @@ namespace {
 constexpr char kCurrentChampion[] = "lol-champ-select/v1/current-champion";
 constexpr char kSession[] = "lol-gameflow/v1/session";
 constexpr char kInputSettings[] = "lol-game-settings/v1/input-settings";
+constexpr char kChampionSummary[] = "lol-game-data/assets/v1/champion-summary.json";
 
 platform::HttpSettings loopbackSettings() {
   platform::HttpSettings settings;
@@ -119,6 +120,21 @@ Status LoLClient::PatchKeyBindings(keybindings::KeyBindings keybindings) const {
     return Error(fill("PatchKeyBindings response code is not 200: %s", reply->statusText));
   }
   return {};
+}
+
+Result<std::vector<LocalizedChampion>> LoLClient::GetChampionSummary() const {
+  auto reply = perform("GET", kChampionSummary, "Error creating GetChampionSummary request: %s",
+                       "Error performing GetChampionSummary request: %s");
+  if (!reply) return reply.error();
+  if (reply->status != 200) {
+    return Error(fill("GetChampionSummary response code is not 200: %s", reply->statusText));
+  }
+  auto champions = ReadChampionSummary(reply->body);
+  if (!champions) {
+    return wrap("Error decoding champion summary from GetChampionSummary response: %s",
+                champions.error());
+  }
+  return champions;
 }
 
 std::shared_ptr<LoLClient> NewLoLClient(const std::string& authToken, const std::string& clientURL,

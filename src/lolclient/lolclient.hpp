@@ -3,10 +3,12 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "common/result.hpp"
 #include "game/game.hpp"
 #include "keybindings/keybindings.hpp"
+#include "lolclient/champion_summary.hpp"
 #include "platform/http.hpp"
 
 namespace varlo::lolclient {
@@ -24,6 +26,8 @@ class LoLClient {
   // The client's current ability-cast bindings.
   Result<keybindings::KeyBindings> GetKeyBindings() const;
   Status PatchKeyBindings(keybindings::KeyBindings keybindings) const;
+  // The champions with their names in the client's language; only a reply with status 200 counts.
+  Result<std::vector<LocalizedChampion>> GetChampionSummary() const;
 
   const std::string& url() const { return url_; }
 

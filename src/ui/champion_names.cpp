@@ -1,8 +1,11 @@
 #include "ui/champion_names.hpp"
 
+#include <algorithm>
+
 #include "common/utf8.hpp"
 #include "platform/text.hpp"
 #include "ui/console.hpp"
+#include "ui/spelling.hpp"
 
 namespace varlo::ui {
 namespace {
@@ -33,6 +36,9 @@ std::string foldName(std::string_view text) {
 
 ChampionNames::ChampionNames(const datadragon::ChampionMap& champions) {
   for (const auto& [key, champion] : champions) {
+    if (auto folded = characters(foldName(champion.Name)); !folded.empty()) {
+      names_.push_back({std::move(folded), &champion});
+    }
     for (const std::string* name : {&champion.Name, &champion.ID}) {
       std::string folded = foldName(*name);
       if (folded.empty()) continue;
@@ -45,6 +51,33 @@ ChampionNames::ChampionNames(const datadragon::ChampionMap& champions) {
 const datadragon::models::Champion* ChampionNames::Find(std::string_view typed) const {
   auto found = byFoldedName_.find(foldName(typed));
   return found == byFoldedName_.end() ? nullptr : found->second;
+}
+
+const datadragon::models::Champion* ChampionNames::Suggest(std::string_view typed) const {
+  constexpr std::size_t kShortest = 3;
+  constexpr std::size_t kMostEdits = 2;
+  // Among the names within reach, a swap of two neighbours, the commonest slip, is nearer than
+  // any other edit: "ahir" is one swap from Ahri and one replacement from Azir.
+  constexpr EditCosts kNearness{2, 1};
+  const std::u32string word = characters(foldName(typed));
+  if (word.size() < kShortest) return nullptr;
+  const datadragon::models::Champion* nearest = nullptr;
+  std::size_t nearestCost = 0;
+  bool tied = false;
+  for (const auto& name : names_) {
+    const auto longer = std::max(word.size(), name.characters.size());
+    const auto shorter = std::min(word.size(), name.characters.size());
+    if (longer - shorter > kMostEdits || editDistance(word, name.characters) > kMostEdits) continue;
+    const std::size_t cost = editDistance(word, name.characters, kNearness);
+    if (nearest && cost == nearestCost) {
+      tied = tied || nearest != name.champion;
+    } else if (!nearest || cost < nearestCost) {
+      nearest = name.champion;
+      nearestCost = cost;
+      tied = false;
+    }
+  }
+  return tied ? nullptr : nearest;
 }
 
 }  // namespace varlo::ui

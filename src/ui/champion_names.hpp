@@ -3,6 +3,7 @@
 #include <string>
 #include <string_view>
 #include <unordered_map>
+#include <vector>
 
 #include "datadragon/datadragon.hpp"
 
@@ -23,7 +24,17 @@ class ChampionNames {
   // names no champion, and for one that folds like the names of two different champions.
   const datadragon::models::Champion* Find(std::string_view typed) const;
 
+  // The champion that `typed` was perhaps meant for: of those whose folded `Name` is within two
+  // edits of the folded text (which must be at least three characters long), the one nearest to
+  // it; nullptr when there is none, or two are equally near.
+  const datadragon::models::Champion* Suggest(std::string_view typed) const;
+
  private:
+  struct FoldedName {
+    std::u32string characters;
+    const datadragon::models::Champion* champion;
+  };
+  std::vector<FoldedName> names_;
   // nullptr where two different champions share the folded name.
   std::unordered_map<std::string, const datadragon::models::Champion*> byFoldedName_;
 };

@@ -1,42 +1,65 @@
 #include "ui/ui.hpp"
 
-#include <optional>
 #include <string>
+#include <vector>
 
 #include "platform/console.hpp"
 #include "platform/text.hpp"
+#include "plog/plog.hpp"
 
 namespace varlo::ui {
-namespace {
 
-// The name to save under, and the notice to give first when the word names no champion.
-struct SaveName {
+// The name to save under, and the lines to write before "Key bindings saved" when the word names
+// no champion.
+struct UI::SaveName {
   std::string name;
-  std::optional<std::string> notice;
+  std::vector<std::string> notices;
 };
 
-// A line names "default", or a champion by any spelling that folds to its name or ID, or else, when
-// it holds one word, that word itself. The file name of a champion is its listed `Name`, which is
-// what the watcher looks for.
-Result<SaveName> resolve(const ConsoleWord& line, const ChampionNames& champions) {
-  const std::string lower = platform::toLowerSimple(*line.word);
-  if (lower == "default") return SaveName{lower, std::nullopt};
-  if (const auto* champion = champions.Find(*line.word)) {
-    return SaveName{platform::toLowerSimple(champion->Name), std::nullopt};
+UI::UI(const lolclient::LoLClient& lolClient, const datadragon::ChampionMap& championMap,
+       settingsdb::SettingsDB& settingsDB, Console& console)
+    : lolClient(lolClient),
+      championMap(championMap),
+      champions(championMap),
+      settingsDB(settingsDB),
+      console(console) {}
+
+const datadragon::models::Champion* UI::findLocalized(std::string_view typed) {
+  if (!localizedAsked) {
+    localizedAsked = true;
+    auto summary = lolClient.GetChampionSummary();
+    if (summary) {
+      localized.emplace(*summary, championMap);
+    } else {
+      plog::ErrorfWithBackup("Champion names in the client's language unavailable\n",
+                             "localized champion names not read: %s", summary.error().text());
+    }
   }
+  return localized ? localized->Find(typed) : nullptr;
+}
+
+// A line names "default", or a champion by any spelling that folds to its English name, its ID or
+// its name in the client's language, or else, when it holds one word, that word itself. The file
+// name of a champion is its listed `Name`, which is what the watcher looks for.
+Result<UI::SaveName> UI::resolve(const ConsoleWord& line) {
+  const std::string lower = platform::toLowerSimple(*line.word);
+  if (lower == "default") return SaveName{lower, {}};
+  const auto* champion = champions.Find(*line.word);
+  if (!champion) champion = findLocalized(*line.word);
+  if (champion) return SaveName{platform::toLowerSimple(champion->Name), {}};
   if (line.severalWords) {
     return Error("expected newline: a line must hold one word or a champion's name");
   }
   // Built whole, not filled in: the word may hold "%s" itself.
-  return SaveName{lower, "No champion is named \"" + *line.word +
-                             "\"; the bindings were saved under \"" + lower + "\"."};
+  SaveName save{lower,
+                {"No champion is named \"" + *line.word + "\"; the bindings were saved under \"" +
+                 lower + "\"."}};
+  if (const auto* meant = champions.Suggest(*line.word)) {
+    save.notices.push_back("Did you mean " + meant->Name +
+                           "? Type it to save the bindings for that champion.");
+  }
+  return save;
 }
-
-}  // namespace
-
-UI::UI(const lolclient::LoLClient& lolClient, const datadragon::ChampionMap& championMap,
-       settingsdb::SettingsDB& settingsDB, Console& console)
-    : lolClient(lolClient), champions(championMap), settingsDB(settingsDB), console(console) {}
 
 Status UI::Loop(const platform::StopSignal& quit) {
   platform::printLine(
@@ -48,13 +71,13 @@ Status UI::Loop(const platform::StopSignal& quit) {
     auto line = console.ReadWord(quit);
     if (!line) return line.error();
     if (!line->word) return {};  // the stop signal ended the wait for a line
-    auto save = resolve(*line, champions);
+    auto save = resolve(*line);
     if (!save) return save.error();
 
     auto bindings = lolClient.GetKeyBindings();
     if (!bindings) return bindings.error();
     if (auto saved = settingsDB.PutKeyBindings(save->name, *bindings); !saved) return saved;
-    if (save->notice) platform::printLine(*save->notice);
+    for (const auto& notice : save->notices) platform::printLine(notice);
     platform::printLine("Key bindings saved");
   }
 }

@@ -16,6 +16,7 @@
 #include "harness.hpp"
 #include "server_thread.hpp"
 #include "static_data_simulator.hpp"
+#include "support/champion_lists.hpp"
 #include "support/files.hpp"
 #include "support/raw_http_server.hpp"
 #include "support/scratch.hpp"
@@ -321,7 +322,7 @@ TEST_P(EndToEnd, ChampionSelectWithoutFilesSavesTheClientsBindingsAsDefaultAndAp
 
   EXPECT_EQ(client->patches(), Texts{kDefaultPlain});
   EXPECT_EQ(readFile(dataFolder() / "default.json"), kDefaultFile);
-  EXPECT_EQ(namesIn(dataFolder()), Texts{"default.json"});
+  EXPECT_EQ(namesIn(dataFolder()), (Texts{"cache", "default.json"}));
   EXPECT_EQ(client->count("GET", "/lol-game-settings/v1/input-settings"), 1u);
   const auto out = varlo.out();
   EXPECT_TRUE(out.starts_with(turnStart()) ||
@@ -362,7 +363,7 @@ TEST_P(EndToEnd, AChampionsOwnFileWinsOverTheDefaultAndChampionZeroGetsNothing) 
 
   EXPECT_EQ(readFile(dataFolder() / "default.json"), defaults);
   EXPECT_EQ(readFile(dataFolder() / "ahri.json"), ahri);
-  EXPECT_EQ(namesIn(dataFolder()), (Texts{"ahri.json", "default.json"}));
+  EXPECT_EQ(namesIn(dataFolder()), (Texts{"ahri.json", "cache", "default.json"}));
   EXPECT_EQ(client->count("GET", "/lol-game-settings/v1/input-settings"), 0u);
   EXPECT_EQ(varlo.out(), turnStart() + "Key bindings for Ahri applied\n" +
                              "Default key bindings applied to champion 99999\n");
@@ -407,6 +408,7 @@ TEST_P(EndToEnd, AConsoleLineSavesTheClientsBindingsUnderTheLowerCasedWord) {
   const std::string saved =
       "{\"GameEvents\":{\"evtCastSpell1\":\"[Shift][\\u003c]\",\"evtCastSpell2\":\"[\xC3\xA9]\","
       "\"evtSmartPlusSelfCastWithIndicatorSpell4\":\"[Ctrl][4]\"}}";
+  client->setChampionSummary(readFile(VARLO_FIXTURES_DIR "/champion-15.12.1-pt_BR.json"));
   auto& varlo = startVarlo();
   ASSERT_TRUE(varlo.waitForOut(kBanner, 30s)) << outputs(varlo);
 
@@ -420,14 +422,34 @@ TEST_P(EndToEnd, AConsoleLineSavesTheClientsBindingsUnderTheLowerCasedWord) {
   EXPECT_EQ(readFile(dataFolder() / "\xC3\xA9lise.json"), saved);
   EXPECT_EQ(readFile(dataFolder() / "lee sin.json"), saved);
 
+  // Names in the client's language (Brazilian Portuguese here) save under the English name; a
+  // word close to one English name is told which, one far from all is not.
+  const std::string later = R"({"GameEvents":{"evtCastSpell1":"[F7]"}})";
+  client->setInputSettings(later);
+  varlo.writeInput("nunu e willump\nBardo\nahir\nxyzzy\n");
+  ASSERT_TRUE(eventually([&] { return countOf(varlo.out(), kSaved) == 8; })) << outputs(varlo);
+  for (const char* file : {"nunu & willump.json", "bard.json", "ahir.json", "xyzzy.json"}) {
+    EXPECT_EQ(readFile(dataFolder() / file), later) << file;
+  }
+
   EXPECT_EQ(namesIn(dataFolder()),
-            (Texts{"ahri.json", "default.json", "lee sin.json", "\xC3\xA9lise.json"}));
+            (Texts{"ahir.json", "ahri.json", "bard.json", "cache", "default.json", "lee sin.json",
+                   "nunu & willump.json", "xyzzy.json", "\xC3\xA9lise.json"}));
+  const auto noChampion = [](const std::string& word, const std::string& lower) {
+    return "No champion is named \"" + word + "\"; the bindings were saved under \"" + lower +
+           "\".\n";
+  };
+  const auto didYouMean = [](const std::string& name) {
+    return "Did you mean " + name + "? Type it to save the bindings for that champion.\n";
+  };
   EXPECT_EQ(varlo.out(), turnStart() + kSaved + kSaved +
-                             "No champion is named \"\xC3\x89LISE\"; the bindings were saved "
-                             "under \"\xC3\xA9lise\".\n" +
-                             kSaved + kSaved);
+                             noChampion("\xC3\x89LISE", "\xC3\xA9lise") + didYouMean("Elise") +
+                             kSaved + kSaved + kSaved + kSaved + noChampion("ahir", "ahir") +
+                             didYouMean("Ahri") + kSaved + noChampion("xyzzy", "xyzzy") + kSaved);
   EXPECT_EQ(varlo.err(), "");
-  EXPECT_EQ(client->count("GET", "/lol-game-settings/v1/input-settings"), 4u);
+  EXPECT_EQ(client->count("GET", "/lol-game-settings/v1/input-settings"), 8u);
+  // Asked once, for the first word that no English name found.
+  EXPECT_EQ(client->count("GET", "/lol-game-data/assets/v1/champion-summary.json"), 1u);
   EXPECT_TRUE(client->patches().empty());
 }
 
@@ -437,8 +459,9 @@ TEST_P(EndToEnd, ABadConsoleLineEndsTheTurnAndANewTurnFollows) {
   ASSERT_TRUE(varlo.waitForOut(kBanner, 30s)) << outputs(varlo);
   const auto turns = [&] { return countOf(varlo.out(), kBanner); };
 
-  // A second word: the rest of the line is dropped, and the next turn reads the next line. That
-  // turn finds the static-data service failing, and goes on with the first turn's champions.
+  // A second word: the rest of the line is dropped, and the next turn reads the next line. The
+  // client, asked for its champion names in vain, is told of once. The next turn finds the
+  // static-data service failing, and goes on with the first turn's champions.
   staticData.setRawReply("/api/versions.json", sim::RawReply{503, "<html>busy</html>"});
   varlo.writeInput("Ahri Annie more\n");
   ASSERT_TRUE(eventually([&] { return turns() == 2; })) << outputs(varlo);
@@ -469,8 +492,10 @@ TEST_P(EndToEnd, ABadConsoleLineEndsTheTurnAndANewTurnFollows) {
   const std::string keeping =
       "Static data unavailable; keeping the champion list of version 15.12.1";
   EXPECT_EQ(logTexts(varlo.err()),
-            (Texts{"Error with user interface", keeping, "Error with user interface", keeping,
+            (Texts{"Champion names in the client's language unavailable",
+                   "Error with user interface", keeping, "Error with user interface", keeping,
                    "Error with user interface", "Error with user interface"}));
+  EXPECT_EQ(client->count("GET", "/lol-game-data/assets/v1/champion-summary.json"), 1u);
   const auto asked = [&](const std::string& path) {
     const auto requests = staticData.requests();
     return std::count_if(requests.begin(), requests.end(),
@@ -484,7 +509,7 @@ TEST_P(EndToEnd, ABadConsoleLineEndsTheTurnAndANewTurnFollows) {
   Texts stored;  // nothing for the bad lines
   for (int turn = 1; turn <= (kind() == Kind::Windows ? 5 : 1); ++turn) {
     for (const auto& name : namesIn(dataFolder(turn))) {
-      if (name != "C:") stored.push_back(name);
+      if (name != "C:" && name != "cache") stored.push_back(name);
     }
   }
   std::sort(stored.begin(), stored.end());
@@ -535,6 +560,58 @@ TEST_P(EndToEnd, StartUpFailuresEndTheProgramWithTheirCode) {
   EXPECT_FALSE(fs::exists(dataFolder()));
 }
 
+// The champion list is kept in the data folder's cache folder, so that a start without the
+// static-data service still finds its champions. How the client is found does not matter here:
+// the linux kind, whose tests take turns, leaves it to the others, and under Wine one kind runs
+// it, with only the first and the last start.
+class CacheEndToEnd : public EndToEnd {};
+
+TEST_P(CacheEndToEnd, ASavedChampionListCarriesAStartWithoutTheStaticDataService) {
+  startClient("ChampSelect", 103);
+  const fs::path saved = dataFolder() / "cache/champion-list";
+  const std::string savedList = "15.12.1\n" + testing::englishChampionList();
+  const auto listsRead = [&] {
+    const auto requests = staticData.requests();
+    return std::count_if(requests.begin(), requests.end(), [](const auto& request) {
+      return request.path == "/cdn/15.12.1/data/en_US/champion.json";
+    });
+  };
+  // Each start runs until its first turn has begun.
+  const auto start = [&](const Env& changes, const std::string& until) {
+    auto& varlo = startVarlo(changes);
+    EXPECT_TRUE(varlo.waitForOut(until, 30s)) << outputs(varlo);
+    varlo.kill();
+    return logTexts(varlo.err());
+  };
+
+  EXPECT_EQ(start({}, kAhriDefault), Texts{});
+  EXPECT_EQ(readFile(saved), savedList);
+  EXPECT_EQ(listsRead(), 1);
+  if (!isWine(kind())) {
+    // A damaged file is read past and replaced; an unchanged version then asks for no list.
+    sim::writeFileAtomically(saved.string(), "15.12.1\n{\"data\":{\"Ahri\":");
+    EXPECT_EQ(start({}, kAhriDefault), Texts{});
+    EXPECT_EQ(readFile(saved), savedList);
+    EXPECT_EQ(listsRead(), 2);
+    EXPECT_EQ(start({}, kAhriDefault), Texts{});
+    EXPECT_EQ(listsRead(), 2);
+  }
+
+  // The service is gone: the saved list names the champion, and its bindings are applied.
+  testing::DeadPort dead;
+  const auto patched = client->patches().size();
+  EXPECT_EQ(start({{"VARLO_DATA_DRAGON_URL", staticDataUrl(dead.port())}}, kAhriDefault),
+            Texts{"Static data unavailable; using the saved champion list of version 15.12.1"});
+  EXPECT_EQ(client->patches().size(), patched + 1);
+  EXPECT_EQ(readFile(saved), savedList);
+  EXPECT_EQ(namesIn(dataFolder()), (Texts{"cache", "default.json"}));
+  EXPECT_EQ(namesIn(dataFolder() / "cache"), Texts{"champion-list"});
+}
+
+INSTANTIATE_TEST_SUITE_P(Kinds, CacheEndToEnd,
+                         ::testing::Values(Kind::Windows, Kind::Mac, Kind::WineWmic),
+                         [](const auto& info) { return kindName(info.param); });
+
 INSTANTIATE_TEST_SUITE_P(Kinds, EndToEnd,
                          ::testing::Values(Kind::Linux, Kind::Windows, Kind::Mac, Kind::WineWmic,
                                            Kind::WineSnapshot),
@@ -558,7 +635,9 @@ TEST_P(LinuxEndToEnd, WithoutConsoleInputTheWatcherGoesOnApplyingBindings) {
     EXPECT_EQ(client->patches().size(), patched + 1);
     EXPECT_EQ(varlo.out(), turnStart() + kAhriDefault);
     EXPECT_EQ(logTexts(varlo.err()), Texts{"Error with user interface"});
-    EXPECT_EQ(staticData.requests().size(), fetched + 2);  // the version list and champion list
+    // The version list, and the champion list only at the first start: the later ones find it
+    // saved.
+    EXPECT_EQ(staticData.requests().size(), fetched + (input.empty() ? 2 : 1));
     varlo.kill();
   }
 }
@@ -675,7 +754,7 @@ TEST_P(LinuxEndToEnd, DamagedFilesAndErrorRepliesNeverCostThePlayersBindings) {
   client->setRawReply(championPath, std::nullopt);
   ASSERT_TRUE(varlo.waitForErr("Background process quit", 30s)) << outputs(varlo);
   EXPECT_EQ(client->patches().size(), sent);
-  EXPECT_EQ(namesIn(data), Texts{"annie.json"});
+  EXPECT_EQ(namesIn(data), (Texts{"annie.json", "cache"}));
 
   const std::string turnStart = data.string() + "\n" + kBanner;
   EXPECT_EQ(varlo.out(), turnStart + kAhriDefault + turnStart);
@@ -685,6 +764,7 @@ TEST_P(LinuxEndToEnd, DamagedFilesAndErrorRepliesNeverCostThePlayersBindings) {
 
 TEST_P(LinuxEndToEnd, ChampionsSavedUnderAnySpellingAreAppliedWhenLockedIn) {
   startClient("ChampSelect", 0);
+  client->setChampionSummary(testing::koreanChampionSummary());
   auto& varlo = startVarlo();
   ASSERT_TRUE(varlo.waitForOut(kBanner, 30s)) << outputs(varlo);
 
@@ -693,11 +773,13 @@ TEST_P(LinuxEndToEnd, ChampionsSavedUnderAnySpellingAreAppliedWhenLockedIn) {
     long long number;
     std::string name, file, key;
   };
+  // Names in the client's language, Korean here, with or without their blanks.
   const std::vector<Champion> champions = {
-      {"Lee Sin", 64, "Lee Sin", "lee sin.json", "[F1]"},
-      {"kaisa", 145, "Kai'Sa", "kai'sa.json", "[F2]"},
-      {"NUNU E WILLUMP", 20, "Nunu e Willump", "nunu e willump.json", "[F3]"},
-      {"MonkeyKing", 62, "Wukong", "wukong.json", "[F4]"},
+      {"\xEC\x95\x84\xEB\xA6\xAC", 103, "Ahri", "ahri.json", "[F1]"},       // 아리
+      {"\xEB\xA6\xAC\xEC\x8B\xA0", 64, "Lee Sin", "lee sin.json", "[F2]"},  // 리신
+      {"\xEB\x88\x84\xEB\x88\x84\xEC\x99\x80 \xEC\x9C\x8C\xEB\x9F\xBC\xED\x94\x84", 20,
+       "Nunu & Willump", "nunu & willump.json", "[F4]"},  // 누누와 윌럼프
+      {"MonkeyKing", 62, "Wukong", "wukong.json", "[F5]"},
   };
   const auto document = [](const Champion& c) {
     return R"({"GameEvents":{"evtCastSpell1":")" + c.key + R"("}})";
@@ -710,6 +792,7 @@ TEST_P(LinuxEndToEnd, ChampionsSavedUnderAnySpellingAreAppliedWhenLockedIn) {
     EXPECT_EQ(readFile(dataFolder() / champions[i].file), document(champions[i]));
   }
   EXPECT_TRUE(client->patches().empty());
+  EXPECT_EQ(client->count("GET", "/lol-game-data/assets/v1/champion-summary.json"), 1u);
 
   std::string told;
   Texts applied;
@@ -733,7 +816,7 @@ TEST_P(LinuxEndToEnd, ChampionsSavedUnderAnySpellingAreAppliedWhenLockedIn) {
   EXPECT_EQ(readFile(dataFolder() / "wukong.json"), edited);
   EXPECT_EQ(varlo.out(), turnStart() + kSaved + kSaved + kSaved + kSaved + told + kSaved);
   EXPECT_EQ(namesIn(dataFolder()),
-            (Texts{"kai'sa.json", "lee sin.json", "nunu e willump.json", "wukong.json"}));
+            (Texts{"ahri.json", "cache", "lee sin.json", "nunu & willump.json", "wukong.json"}));
   EXPECT_EQ(varlo.err(), "");
 }
 

@@ -9,6 +9,8 @@
 #include <stdexcept>
 #include <thread>
 
+#include "support/champion_lists.hpp"
+
 namespace varlo::e2e {
 
 std::string kindName(Kind kind) {
@@ -183,8 +185,7 @@ sim::StaticDataSimulator::Options championData(const testing::ScratchFolder& roo
   std::filesystem::create_directories(root.path() / "static/api");
   std::filesystem::create_directories(root.path() / "static/cdn/15.12.1/data/en_US");
   root.write("static/api/versions.json", R"(["15.12.1","15.11.1"])");
-  root.write("static/cdn/15.12.1/data/en_US/champion.json",
-             testing::readFile(VARLO_FIXTURES_DIR "/champion-15.12.1-pt_BR.json"));
+  root.write("static/cdn/15.12.1/data/en_US/champion.json", testing::englishChampionList());
   return {root.path() / "static"};
 }
 

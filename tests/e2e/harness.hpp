@@ -69,6 +69,8 @@ class GameClient {
   virtual void setChampion(long long champion) = 0;
   virtual void setPatchStatus(int status) = 0;
   virtual void setInputSettings(const std::string& document) = 0;
+  // Serves the champion summary made from `list` (see championSummaryFrom).
+  virtual void setChampionSummary(const std::string& list) = 0;
   // The input settings the client holds now, as compact JSON.
   virtual std::string inputSettings() const = 0;
   // Answers GETs of `path` with `reply` instead of the state; nullopt goes back to the state.
@@ -92,6 +94,7 @@ class GameClientInProcess : public GameClient {
   void setInputSettings(const std::string& document) override {
     simulator_.setInputSettings(document);
   }
+  void setChampionSummary(const std::string& list) override { simulator_.setChampionSummary(list); }
   std::string inputSettings() const override { return simulator_.inputSettings(); }
   void setRawReply(const std::string& path, const std::optional<sim::RawReply>& reply) override {
     simulator_.setRawReply(path, reply);
@@ -116,6 +119,9 @@ class GameClientProcess : public GameClient {
   void setInputSettings(const std::string& document) override {
     put("/control/settings", document);
   }
+  void setChampionSummary(const std::string& list) override {
+    put("/control/champion-summary", list);
+  }
   std::string inputSettings() const override;
   void setRawReply(const std::string& path, const std::optional<sim::RawReply>& reply) override;
   std::vector<sim::RecordedRequest> requests() const override;
@@ -128,8 +134,8 @@ class GameClientProcess : public GameClient {
   int port_ = 0;
 };
 
-// The static-data service's files under `root`: two versions, the newest with the champion table
-// of the fixtures.
+// The static-data service's files under `root`: two versions, the newest with the English champion
+// list of the fixtures (see englishChampionList).
 sim::StaticDataSimulator::Options championData(const testing::ScratchFolder& root);
 
 // Polls `ready` every 50 ms until it holds or the time is up; tells whether it held.

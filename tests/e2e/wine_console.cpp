@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "harness.hpp"
+#include "support/champion_lists.hpp"
 #include "support/files.hpp"
 
 namespace varlo::e2e {
@@ -204,6 +205,7 @@ bool titleTells(Terminal& terminal, const std::string& state) {
 
 TEST_P(WineEndToEnd, LinesTypedAtTheConsoleAreSavedWhenEnterIsPressed) {
   const std::string user = "\xE6\x9D\x8E\xE9\x9B\xB7";  // 李雷
+  client.setChampionSummary(testing::koreanChampionSummary());
   auto& screen = startOnTerminal(user);
   const auto banners = [&] { return countOf(screen.screen(), kBanner); };
   const auto saves = [&] { return countOf(screen.screen(), kSaved); };
@@ -222,6 +224,11 @@ TEST_P(WineEndToEnd, LinesTypedAtTheConsoleAreSavedWhenEnterIsPressed) {
   screen.type("\xC3\x89lise");
   screen.press("Enter");
   ASSERT_TRUE(eventually([&] { return saves() == 2; })) << shown(screen, logged());
+  // A name in the client's language, Korean here: saved under the English name.
+  screen.type("\xEC\xB9\xB4\xEC\x9D\xB4\xEC\x82\xAC");  // 카이사
+  screen.press("Enter");
+  ASSERT_TRUE(eventually([&] { return saves() == 3; })) << shown(screen, logged());
+  EXPECT_TRUE(fs::exists(folder / "kai'sa.json")) << shown(screen, logged());
 
   // Long lines, blanks and then a name, around the 1,024 units of one console read.
   struct Long {
@@ -247,7 +254,7 @@ TEST_P(WineEndToEnd, LinesTypedAtTheConsoleAreSavedWhenEnterIsPressed) {
   screen.type("Annie");
   screen.press("C-j");
   screen.press("Enter");
-  ASSERT_TRUE(eventually([&] { return saves() == 9; })) << shown(screen, logged());
+  ASSERT_TRUE(eventually([&] { return saves() == 10; })) << shown(screen, logged());
 
   // An empty line ends the turn.
   screen.press("Enter");
@@ -266,13 +273,14 @@ TEST_P(WineEndToEnd, LinesTypedAtTheConsoleAreSavedWhenEnterIsPressed) {
   ASSERT_TRUE(eventually([&] { return banners() == 3; }, 25s)) << shown(screen, logged());
   screen.type("Teemo");
   screen.press("Enter");
-  ASSERT_TRUE(eventually([&] { return saves() == 10; })) << shown(screen, logged());
+  ASSERT_TRUE(eventually([&] { return saves() == 11; })) << shown(screen, logged());
 
-  EXPECT_EQ(testing::namesIn(folder),
-            (Texts{"ahri.json", "annie.json", "ashe.json", "jinx.json", "lulu.json", "sona.json",
-                   "teemo.json", "vi.json", "zed.json", "\xC3\xA9lise.json"}));
+  EXPECT_EQ(
+      testing::namesIn(folder),
+      (Texts{"ahri.json", "annie.json", "ashe.json", "cache", "jinx.json", "kai'sa.json",
+             "lulu.json", "sona.json", "teemo.json", "vi.json", "zed.json", "\xC3\xA9lise.json"}));
   EXPECT_EQ(logTexts(logged()), (Texts{kUiError, kWatcherQuit}));
-  EXPECT_EQ(client.count("GET", "/lol-game-settings/v1/input-settings"), 10u);
+  EXPECT_EQ(client.count("GET", "/lol-game-settings/v1/input-settings"), 11u);
 }
 
 // A champion whose name holds a blank is saved under the whole name. The window's title tells what
@@ -287,7 +295,8 @@ TEST_P(WineEndToEnd, AMultiWordNameIsSavedWholeAndTheTitleTellsWhatWasApplied) {
   screen.press("Enter");
   ASSERT_TRUE(eventually([&] { return countOf(screen.screen(), kSaved) == 1; }))
       << shown(screen, logged());
-  EXPECT_EQ(testing::namesIn(dataFolder(kWineUser)), (Texts{"default.json", "lee sin.json"}));
+  EXPECT_EQ(testing::namesIn(dataFolder(kWineUser)),
+            (Texts{"cache", "default.json", "lee sin.json"}));
 
   client.setChampion(64);
   EXPECT_TRUE(titleTells(screen, "Lee Sin keys applied")) << shown(screen, logged());
@@ -316,7 +325,7 @@ TEST_P(WineEndToEnd, UserNamesBeyondAsciiGetTheirOwnDataFolder) {
     ASSERT_TRUE(varlo.waitForOut(kSaved + "\n", 30s)) << varlo.out() << varlo.err();
     EXPECT_TRUE(varlo.out().starts_with("C:/Users/" + user + "/Documents/VarloData\n" + kBanner))
         << varlo.out();
-    EXPECT_EQ(testing::namesIn(dataFolder(user)), (Texts{"ahri.json", "default.json"}));
+    EXPECT_EQ(testing::namesIn(dataFolder(user)), (Texts{"ahri.json", "cache", "default.json"}));
     EXPECT_EQ(varlo.err(), "");
     varlo.kill();
   }

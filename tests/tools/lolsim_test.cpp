@@ -5,6 +5,7 @@
 
 #include <chrono>
 #include <filesystem>
+#include <map>
 #include <nlohmann/json.hpp>
 #include <thread>
 
@@ -12,6 +13,7 @@
 #include "game_client_simulator.hpp"
 #include "platform/http.hpp"
 #include "platform/process.hpp"
+#include "support/champion_lists.hpp"
 #include "support/scratch.hpp"
 
 namespace varlo::sim {
@@ -134,6 +136,41 @@ TEST_F(GameClientSimulatorTest, RecordsEveryRequest) {
   EXPECT_TRUE(game.requests().empty());
 }
 
+TEST_F(GameClientSimulatorTest, ServesTheChampionSummaryMadeFromTheListItIsGiven) {
+  const char* const path = "/lol-game-data/assets/v1/champion-summary.json";
+  EXPECT_EQ(send("GET", path)->status, 404);
+
+  // A static-data champion list: the client's "None", then one entry per champion.
+  game.setChampionSummary(testing::readFile(VARLO_FIXTURES_DIR "/champion-15.12.1-pt_BR.json"));
+  auto made = send("GET", path);
+  ASSERT_TRUE(made.ok());
+  EXPECT_EQ(made->status, 200);
+  const auto summary = Json::parse(made->body);
+  ASSERT_EQ(summary.size(), 171u);
+  EXPECT_EQ(summary[0]["id"], -1);
+  EXPECT_EQ(summary[0]["name"], "None");
+  std::map<long long, std::string> names;
+  for (const auto& entry : summary) names[entry["id"].get<long long>()] = entry["name"];
+  EXPECT_EQ(names[20], "Nunu e Willump");
+  EXPECT_EQ(names[432], "Bardo");
+  EXPECT_EQ(names[103], "Ahri");
+
+  // A summary is served as given.
+  const auto korean = testing::koreanChampionSummary();
+  game.setChampionSummary(korean);
+  EXPECT_EQ(Json::parse(send("GET", path)->body), Json::parse(korean));
+
+  // A list it cannot use is refused, and the summary served stays.
+  for (const char* list : {"{}", "not json", R"({"data":{"Ahri":{"name":"Ahri"}}})",
+                           R"({"data":{"Ahri":{"key":"x","name":"Ahri"}}})"}) {
+    EXPECT_THROW(game.setChampionSummary(std::string(list)), std::invalid_argument) << list;
+  }
+  EXPECT_EQ(Json::parse(send("GET", path)->body), Json::parse(korean));
+
+  game.setChampionSummary(std::nullopt);
+  EXPECT_EQ(send("GET", path)->status, 404);
+}
+
 TEST(ScriptTest, ReadsStepsAndRefusesBadLines) {
   auto steps = parseScript("# a walk\n\n1.5 ChampSelect 103\n  0 Lobby 0\n");
   ASSERT_EQ(steps.size(), 2u);
@@ -184,6 +221,12 @@ TEST(ControlServerTest, DrivesTheSimulator) {
   EXPECT_EQ(call("PUT", "/control/settings", "{").status, 400);
   EXPECT_EQ(call("PUT", "/control/reply/lol-gameflow/v1/session?status=503", "oops").status, 200);
   EXPECT_EQ(call("PUT", "/control/script", "1 Lobby").status, 400);
+  EXPECT_EQ(call("PUT", "/control/champion-summary", R"([{"id":103,"name":"아리"}])").status, 200);
+  EXPECT_EQ(game.championSummary(), R"([{"id":103,"name":"아리"}])");
+  EXPECT_EQ(call("PUT", "/control/champion-summary", "{").status, 400);
+  EXPECT_EQ(call("GET", "/control/champion-summary").body, R"([{"id":103,"name":"아리"}])");
+  EXPECT_EQ(call("DELETE", "/control/champion-summary").status, 200);
+  EXPECT_EQ(game.championSummary(), std::nullopt);
   EXPECT_EQ(call("GET", "/control/connections").body, "0\n");
   EXPECT_EQ(call("GET", "/control/requests").body, "[]");
 }
@@ -219,7 +262,8 @@ TEST(LeagueClientUxRealProcessTest, ListedWithItsPortAndTokenAndServes) {
   testing::ScratchFolder folder;
   auto info = folder.path() / "info";
   RunningProgram program({VARLO_BINARY_DIR "/tools/lolsim/LeagueClientUx",
-                          "--remoting-auth-token=s3cret", "--info-file=" + info.string()});
+                          "--remoting-auth-token=s3cret", "--info-file=" + info.string(),
+                          "--champion-summary=" VARLO_FIXTURES_DIR "/champion-summary-ko_KR.json"});
   auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
   while (!std::filesystem::exists(info) && std::chrono::steady_clock::now() < deadline) {
     std::this_thread::sleep_for(std::chrono::milliseconds(10));
@@ -242,6 +286,12 @@ TEST(LeagueClientUxRealProcessTest, ListedWithItsPortAndTokenAndServes) {
     auto response = client.send(*request);
     ASSERT_TRUE(response.ok()) << response.error().text();
     EXPECT_EQ(Json::parse(response->body)["phase"], "Lobby");
+    request = platform::newHttpRequest(
+        "GET", "https://127.0.0.1:" + port + "/lol-game-data/assets/v1/champion-summary.json");
+    request->headers.emplace_back("Authorization", kAuthorization);
+    response = client.send(*request);
+    ASSERT_TRUE(response.ok()) << response.error().text();
+    EXPECT_EQ(Json::parse(response->body), Json::parse(testing::koreanChampionSummary()));
   }  // the client closes its connection before the program is asked to end
 
   int status = program.stop();

@@ -4,9 +4,12 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <vector>
 
+#include "platform/text.hpp"
+#include "support/champion_lists.hpp"
 #include "support/scratch.hpp"
 #include "support/workers.hpp"
 
@@ -15,6 +18,29 @@ namespace {
 
 using platform::InputByte;
 using testing::WorkerBench;
+
+constexpr char kSummaryPath[] = "/lol-game-data/assets/v1/champion-summary.json";
+constexpr char kSaved[] = "Key bindings saved\n";
+constexpr char kNoLocalNames[] = "Champion names in the client's language unavailable";
+
+// The texts of log lines, without their date and time.
+std::vector<std::string> logTexts(const std::string& err) {
+  constexpr std::size_t kPrefix = sizeof "2025/06/14 18:03:22 " - 1;
+  std::vector<std::string> texts;
+  std::size_t start = 0;
+  while (start < err.size()) {
+    auto end = std::min(err.find('\n', start), err.size());
+    texts.push_back(end - start > kPrefix ? err.substr(start + kPrefix, end - start - kPrefix)
+                                          : err.substr(start, end - start));
+    start = end + 1;
+  }
+  return texts;
+}
+
+std::string notice(const std::string& word, const std::string& lower) {
+  return "No champion is named \"" + word + "\"; the bindings were saved under \"" + lower +
+         "\".\n";
+}
 
 constexpr char kBanner[] =
     "Varlo is running. Enter a champion name to save current keybindings for that champion. "
@@ -42,7 +68,9 @@ class ConsoleLoopTest : public ::testing::Test {
     TypedConsole input(typed);
     auto loop = NewUI(*bench.client, champions, *bench.store, input.console);
     ::testing::internal::CaptureStdout();
+    ::testing::internal::CaptureStderr();
     auto ended = loop.Loop(quit);
+    logged = logTexts(::testing::internal::GetCapturedStderr());
     printed = ::testing::internal::GetCapturedStdout();
     return ended;
   }
@@ -56,10 +84,17 @@ class ConsoleLoopTest : public ::testing::Test {
     return names;
   }
 
+  // How many times the client was asked for its champion names.
+  std::size_t summaryRequests() const {
+    const auto lines = bench.requestLines();
+    return std::count(lines.begin(), lines.end(), "GET " + std::string(kSummaryPath));
+  }
+
   WorkerBench bench;
-  const datadragon::ChampionMap champions = testing::listedChampions();
+  datadragon::ChampionMap champions = testing::listedChampions();
   platform::StopSignal quit;
   std::string printed;
+  std::vector<std::string> logged;
 };
 
 TEST_F(ConsoleLoopTest, SavesTheClientsBindingsUnderTheLowerCasedWord) {
@@ -69,6 +104,7 @@ TEST_F(ConsoleLoopTest, SavesTheClientsBindingsUnderTheLowerCasedWord) {
                          "Key bindings saved\nKey bindings saved\n"
                          "No champion is named \"Élise\"; the bindings were saved under "
                          "\"élise\".\n"
+                         "Did you mean Elise? Type it to save the bindings for that champion.\n"
                          "Key bindings saved\nKey bindings saved\n");
   EXPECT_EQ(savedFiles(),
             (std::vector<std::string>{"ahri.json", "default.json", "kai'sa.json", "élise.json"}));
@@ -78,14 +114,21 @@ TEST_F(ConsoleLoopTest, SavesTheClientsBindingsUnderTheLowerCasedWord) {
             *current->MarshalJSON(true));
 }
 
-TEST_F(ConsoleLoopTest, BadLinesEndTheLoopBeforeAskingTheClient) {
-  for (const char* typed : {"\n", " \t\r\n", "Miss Fortune Teller\n", "default bindings\n",
-                            "Lee Sin\u3000Zhao \n", ""}) {
-    SCOPED_TRACE(typed);
+TEST_F(ConsoleLoopTest, BadLinesEndTheLoopBeforeAskingTheClientForItsBindings) {
+  struct Case {
+    const char* typed;
+    bool namesLooked;  // several words: the client's own champion names were looked at too
+  };
+  for (const auto& c : {Case{"\n", false}, Case{" \t\r\n", false}, Case{"", false},
+                        Case{"Miss Fortune Teller\n", true}, Case{"default bindings\n", true},
+                        Case{"Lee Sin\u3000Zhao \n", true}}) {
+    SCOPED_TRACE(c.typed);
     bench.game.clearRequests();
-    ASSERT_FALSE(run(typed).ok());
+    ASSERT_FALSE(run(c.typed).ok());
     EXPECT_EQ(printed, kBanner);
-    EXPECT_TRUE(bench.game.requests().empty());
+    EXPECT_EQ(bench.requestLines(),
+              c.namesLooked ? std::vector<std::string>{"GET " + std::string(kSummaryPath)}
+                            : std::vector<std::string>{});
   }
   EXPECT_TRUE(savedFiles().empty());
 }
@@ -124,18 +167,132 @@ TEST_F(ConsoleLoopTest, ChampionsAreSavedUnderTheirListedNameHoweverTyped) {
 
 TEST_F(ConsoleLoopTest, AWordThatNamesNoChampionIsSavedAsTypedWithANotice) {
   ASSERT_FALSE(run("ahir\nLEESIN\n...\n%s\"x\nDefault\n").ok());
-  EXPECT_EQ(printed, std::string(kBanner) +
-                         "No champion is named \"ahir\"; the bindings were saved under \"ahir\".\n"
-                         "Key bindings saved\n"
-                         "Key bindings saved\n"
-                         "No champion is named \"...\"; the bindings were saved under \"...\".\n"
-                         "Key bindings saved\n"
-                         "No champion is named \"%s\"x\"; the bindings were saved under "
-                         "\"%s\"x\".\n"
-                         "Key bindings saved\n"
-                         "Key bindings saved\n");
+  EXPECT_EQ(printed, std::string(kBanner) + notice("ahir", "ahir") +
+                         "Did you mean Ahri? Type it to save the bindings for that champion.\n" +
+                         kSaved + kSaved + notice("...", "...") + kSaved +
+                         notice("%s\"x", "%s\"x") + kSaved + kSaved);
   EXPECT_EQ(savedFiles(), (std::vector<std::string>{"%s\"x.json", "....json", "ahir.json",
                                                     "default.json", "lee sin.json"}));
+  // The simulated client serves no names of its own: the turn asked once, and said so once.
+  EXPECT_EQ(summaryRequests(), 1u);
+  EXPECT_EQ(logged, std::vector<std::string>{kNoLocalNames});
+}
+
+TEST_F(ConsoleLoopTest, AWordCloseToExactlyOneEnglishNameGetsASuggestion) {
+  champions = datadragon::models::ReadChampionTable(testing::englishChampionList()).value();
+  bench.game.setChampionSummary(testing::koreanChampionSummary());
+  struct Case {
+    std::string typed;
+    std::string suggested;  // empty: no suggestion
+  };
+  const std::vector<Case> cases = {
+      {"ahir", "Ahri"},                  // two neighbours swapped: nearer than Azir or Jhin
+      {"azri", "Azir"},                  // ...and the other way round
+      {"Yasou", "Yasuo"},                // in any case
+      {"leeesin", "Lee Sin"},            // a letter too many, against the folded name
+      {"twistedfat", "Twisted Fate"},    // a letter too few
+      {"Nunuwilump", "Nunu & Willump"},  // against the folded English name
+      {"zedd", "Zed"},                   // one edit from Zed, two from Zeri
+      {"xyzzy", ""},
+      {"kayl", ""},  // as near to Kayle as to Kayn
+      {"ahr", "Ahri"},
+      {"vii", "Vi"},  // three characters are enough, also when the name has two...
+      {"zd", ""},     // ...but two are not
+      {"ahrixx", "Ahri"},
+      {"ahrixxx", ""},    // three edits
+      {"monkeykin", ""},  // IDs are not suggested
+  };
+  std::string typed, expected = kBanner;
+  for (const auto& c : cases) {
+    typed += c.typed + "\n";
+    const auto lower = platform::toLowerSimple(c.typed);
+    expected += notice(c.typed, lower);
+    if (!c.suggested.empty()) {
+      expected +=
+          "Did you mean " + c.suggested + "? Type it to save the bindings for that champion.\n";
+    }
+    expected += kSaved;
+  }
+  ASSERT_FALSE(run(typed).ok());
+  EXPECT_EQ(printed, expected);
+  EXPECT_EQ(summaryRequests(), 1u);
+  EXPECT_TRUE(logged.empty());
+}
+
+TEST_F(ConsoleLoopTest, NamesInTheClientsLanguageSaveUnderTheEnglishName) {
+  champions = datadragon::models::ReadChampionTable(testing::englishChampionList()).value();
+  struct Language {
+    std::string list;                                        // what the client is given
+    std::vector<std::pair<std::string, std::string>> typed;  // the line, the file it saves
+  };
+  const std::vector<Language> languages = {
+      {testing::koreanChampionSummary(),
+       {{"아리", "ahri.json"},
+        {"리신", "lee sin.json"},
+        {" 리 신 ", "lee sin.json"},
+        {"카이사", "kai'sa.json"},
+        {"누누와 윌럼프", "nunu & willump.json"},
+        {"누누와윌럼프", "nunu & willump.json"},
+        {"오공", "wukong.json"},
+        {"애니", "annie.json"},
+        {"없음", "없음.json"},  // the client's "None" is no champion
+        {"Kai'Sa", "kai'sa.json"}}},
+      {testing::readFile(VARLO_FIXTURES_DIR "/champion-15.12.1-pt_BR.json"),
+       {{"nunu e willump", "nunu & willump.json"},
+        {"NUNU E WILLUMP", "nunu & willump.json"},
+        {"Bardo", "bard.json"},
+        {"nunu", "nunu & willump.json"}}},
+  };
+  for (const auto& language : languages) {
+    bench.game.setChampionSummary(language.list);
+    bench.game.clearRequests();
+    // The store's folder is the working directory: only its files go.
+    for (const auto& file : savedFiles()) std::filesystem::remove(file);
+    std::string typed, expected = kBanner;
+    std::vector<std::string> files;
+    for (const auto& [line, file] : language.typed) {
+      typed += line + "\n";
+      if (file == "없음.json") expected += notice(line, line);
+      expected += kSaved;
+      files.push_back(file);
+    }
+    ASSERT_FALSE(run(typed).ok());
+    EXPECT_EQ(printed, expected);
+    std::sort(files.begin(), files.end());
+    files.erase(std::unique(files.begin(), files.end()), files.end());
+    EXPECT_EQ(savedFiles(), files);
+    EXPECT_EQ(summaryRequests(), 1u);  // one turn, one request
+    EXPECT_TRUE(logged.empty());
+  }
+}
+
+TEST_F(ConsoleLoopTest, TheClientIsAskedForItsNamesOnlyWhenTheEnglishOnesFindNothing) {
+  bench.game.setChampionSummary(testing::koreanChampionSummary());
+  ASSERT_FALSE(run("Ahri\ndefault\nLee Sin\nmonkeyking\n").ok());
+  EXPECT_EQ(printed, std::string(kBanner) + kSaved + kSaved + kSaved + kSaved);
+  EXPECT_EQ(summaryRequests(), 0u);
+}
+
+TEST_F(ConsoleLoopTest, NamesTheClientCannotGiveLeaveTheLoopAsItWas) {
+  const std::vector<std::optional<sim::RawReply>> replies = {
+      std::nullopt,  // the simulator serves none: 404
+      sim::RawReply{503, R"([{"id":103,"name":"아리"}])"},
+      sim::RawReply{200, "<html>"},
+  };
+  for (const auto& reply : replies) {
+    SCOPED_TRACE(reply ? reply->body : "404");
+    bench.game.setRawReply(kSummaryPath, reply);
+    bench.game.clearRequests();
+    // Two lines that name no champion, then two words that name none: the loop ends as ever.
+    ASSERT_FALSE(run("아리\nahir\nLee Sin\n아리 리신\nAnnie\n").ok());
+    EXPECT_EQ(printed, std::string(kBanner) + notice("아리", "아리") + kSaved +
+                           notice("ahir", "ahir") +
+                           "Did you mean Ahri? Type it to save the bindings for that champion.\n" +
+                           kSaved + kSaved);
+    EXPECT_EQ(summaryRequests(), 1u);
+    EXPECT_EQ(logged, std::vector<std::string>{kNoLocalNames});
+  }
+  EXPECT_EQ(savedFiles(), (std::vector<std::string>{"ahir.json", "lee sin.json", "아리.json"}));
 }
 
 TEST_F(ConsoleLoopTest, RefusedNameAndFailedClientSaveNothing) {

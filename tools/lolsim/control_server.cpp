@@ -80,6 +80,23 @@ ControlServer::ControlServer(GameClientSimulator& simulator, int port) : simulat
       refuse(r, error.what());
     }
   });
+  http_.Get("/control/champion-summary", [&sim](const Request&, Response& r) {
+    auto summary = sim.championSummary();
+    if (!summary) return refuse(r, "no champion summary is served");
+    r.set_content(*summary, "application/json");
+  });
+  http_.Put("/control/champion-summary", [&sim](const Request& q, Response& r) {
+    try {
+      sim.setChampionSummary(q.body);
+      r.set_content(*sim.championSummary(), "application/json");
+    } catch (const std::invalid_argument& error) {
+      refuse(r, error.what());
+    }
+  });
+  http_.Delete("/control/champion-summary", [&sim](const Request&, Response& r) {
+    sim.setChampionSummary(std::nullopt);
+    replyText(r, "cleared");
+  });
   http_.Get("/control/patch-status", [&sim](const Request&, Response& r) {
     replyText(r, std::to_string(sim.patchStatus()));
   });

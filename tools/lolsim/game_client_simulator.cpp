@@ -6,6 +6,7 @@
 #include <stdexcept>
 
 #include "certificates.hpp"
+#include "champion_summary.hpp"
 
 namespace varlo::sim {
 namespace {
@@ -15,6 +16,7 @@ using Json = nlohmann::ordered_json;
 const char* const kSessionPath = "/lol-gameflow/v1/session";
 const char* const kChampionPath = "/lol-champ-select/v1/current-champion";
 const char* const kSettingsPath = "/lol-game-settings/v1/input-settings";
+const char* const kSummaryPath = "/lol-game-data/assets/v1/champion-summary.json";
 
 std::string base64(const std::string& text) {
   std::string out(4 * ((text.size() + 2) / 3) + 1, '\0');
@@ -141,6 +143,9 @@ void GameClientSimulator::serve(const httplib::Request& request, httplib::Respon
       return replyJson(response, 200, sessionDocument(phase_).dump());
     if (request.path == kChampionPath) return replyJson(response, 200, std::to_string(champion_));
     if (request.path == kSettingsPath) return replyJson(response, 200, inputSettings_.dump());
+    if (request.path == kSummaryPath && championSummary_) {
+      return replyJson(response, 200, *championSummary_);
+    }
   }
   replyJson(response, 404, R"({"httpStatus":404,"message":"Resource not found"})");
 }
@@ -202,6 +207,18 @@ void GameClientSimulator::setInputSettings(const std::string& document) {
 std::string GameClientSimulator::inputSettings() const {
   std::lock_guard lock(mutex_);
   return inputSettings_.dump();
+}
+
+void GameClientSimulator::setChampionSummary(const std::optional<std::string>& list) {
+  std::optional<std::string> summary;
+  if (list) summary = championSummaryFrom(*list);
+  std::lock_guard lock(mutex_);
+  championSummary_ = std::move(summary);
+}
+
+std::optional<std::string> GameClientSimulator::championSummary() const {
+  std::lock_guard lock(mutex_);
+  return championSummary_;
 }
 
 void GameClientSimulator::setRawReply(const std::string& path, std::optional<RawReply> reply) {

@@ -59,6 +59,11 @@ class GameClientSimulator {
   void setInputSettings(const std::string& document);
   std::string inputSettings() const;
 
+  // The champion summary that the client serves in its language, made from `list` (see
+  // championSummaryFrom, which throws for a list it cannot use); nullopt: none, answered with 404.
+  void setChampionSummary(const std::optional<std::string>& list);
+  std::optional<std::string> championSummary() const;
+
   // Answers authorized GETs of `path` (e.g. "/lol-gameflow/v1/session") with `reply` instead of
   // the state; nullopt goes back to the state.
   void setRawReply(const std::string& path, std::optional<RawReply> reply);
@@ -94,6 +99,7 @@ class GameClientSimulator {
   std::string phase_ = "Lobby";
   std::int64_t champion_ = 0;
   nlohmann::ordered_json inputSettings_ = defaultInputSettings();
+  std::optional<std::string> championSummary_;
   std::map<std::string, RawReply> rawReplies_;
   int patchStatus_ = 200;
   std::chrono::milliseconds patchDelay_{0};

@@ -1,7 +1,7 @@
 // LeagueClientUx: a stand-in for the game client's user-interface process, for the demo and tests.
 //
 //   LeagueClientUx --remoting-auth-token=TOKEN [--app-port=PORT] [--control-port=PORT]
-//                  [--script=demo|FILE] [--info-file=PATH]
+//                  [--script=demo|FILE] [--info-file=PATH] [--champion-summary=FILE]
 //
 // The process is found by listing processes, like the real client: its command line holds the
 // port and the token. Without --app-port (or with 0) it picks a free port and starts itself again
@@ -31,7 +31,7 @@ using varlo::sim::Options;
 
 const char* const kUsage =
     "usage: LeagueClientUx --remoting-auth-token=TOKEN [--app-port=PORT] [--control-port=PORT]\n"
-    "                      [--script=demo|FILE] [--info-file=PATH]\n";
+    "                      [--script=demo|FILE] [--info-file=PATH] [--champion-summary=FILE]\n";
 
 int portOption(const Options& options, const std::string& name) {
   auto found = options.find(name);
@@ -70,13 +70,17 @@ int freePort() {
   std::exit(1);
 }
 
-std::vector<varlo::sim::ScriptStep> loadScript(const std::string& name) {
-  if (name == "demo") return varlo::sim::demoScript();
-  std::ifstream file(name);
-  if (!file) throw std::invalid_argument("unable to read script " + name);
+std::string readFile(const std::string& name, const std::string& what) {
+  std::ifstream file(name, std::ios::binary);
+  if (!file) throw std::invalid_argument("unable to read " + what + " " + name);
   std::stringstream text;
   text << file.rdbuf();
-  return varlo::sim::parseScript(text.str());
+  return text.str();
+}
+
+std::vector<varlo::sim::ScriptStep> loadScript(const std::string& name) {
+  if (name == "demo") return varlo::sim::demoScript();
+  return varlo::sim::parseScript(readFile(name, "script"));
 }
 
 void serve(int argc, char** argv, const std::function<void()>& waitForStop) {
@@ -88,6 +92,9 @@ void serve(int argc, char** argv, const std::function<void()>& waitForStop) {
   varlo::sim::GameClientSimulator simulator(options["remoting-auth-token"], appPort);
   varlo::sim::ControlServer control(simulator, portOption(options, "control-port"));
   if (options.contains("script")) simulator.runScript(loadScript(options["script"]));
+  if (options.contains("champion-summary")) {
+    simulator.setChampionSummary(readFile(options["champion-summary"], "champion list"));
+  }
 
   std::cout << "LeagueClientUx serving https://127.0.0.1:" << simulator.port()
             << "/ control http://127.0.0.1:" << control.port() << "/" << std::endl;
