@@ -3,6 +3,7 @@
 #include <netinet/in.h>
 #include <strings.h>
 #include <sys/socket.h>
+#include <sys/time.h>
 #include <unistd.h>
 
 #include <stdexcept>
@@ -122,6 +123,30 @@ void RawHttpServer::serveConnection(int fd) {
   std::unique_lock lock(mutex_);
   stopped_.wait(lock, [this] { return stopping_; });
   ::close(fd);
+}
+
+ResettingPort::ResettingPort() {
+  std::tie(fd_, port_) = bindLoopback();
+  if (::listen(fd_, 64) != 0) throw std::runtime_error("unable to listen");
+  acceptor_ = std::thread([this] {
+    for (;;) {
+      int connection = ::accept4(fd_, nullptr, nullptr, SOCK_CLOEXEC);
+      if (connection < 0) return;  // the listening socket was shut down
+      const timeval bound{1, 0};   // a peer that sends nothing cannot hold the acceptor
+      ::setsockopt(connection, SOL_SOCKET, SO_RCVTIMEO, &bound, sizeof bound);
+      char buffer[4096];
+      (void)::recv(connection, buffer, sizeof buffer, 0);
+      const linger reset{1, 0};  // closing then sends a reset, not an orderly end
+      ::setsockopt(connection, SOL_SOCKET, SO_LINGER, &reset, sizeof reset);
+      ::close(connection);
+    }
+  });
+}
+
+ResettingPort::~ResettingPort() {
+  ::shutdown(fd_, SHUT_RDWR);  // wakes the acceptor
+  acceptor_.join();
+  ::close(fd_);
 }
 
 DeadPort::DeadPort() {

@@ -49,6 +49,22 @@ class RawHttpServer {
   std::thread acceptor_;
 };
 
+// A port on 127.0.0.1 that accepts each connection, reads what comes first, and resets it, as a
+// server that is still starting may.
+class ResettingPort {
+ public:
+  ResettingPort();
+  ~ResettingPort();
+  ResettingPort(const ResettingPort&) = delete;
+  ResettingPort& operator=(const ResettingPort&) = delete;
+  int port() const { return port_; }
+
+ private:
+  int fd_ = -1;
+  int port_ = 0;
+  std::thread acceptor_;
+};
+
 // A port on 127.0.0.1 that is reserved and refuses connections while this object lives.
 class DeadPort {
  public:
