@@ -100,10 +100,12 @@ class GameClientInProcess : public GameClient {
 };
 
 // The LeagueClientUx program, a process that the real listing finds, driven through its control
-// endpoint.
+// endpoint. With `portOpensAfter`, its API port accepts connections only that long after it
+// starts, as a client that is still starting does.
 class GameClientProcess : public GameClient {
  public:
-  explicit GameClientProcess(const std::string& token);
+  explicit GameClientProcess(const std::string& token,
+                             std::chrono::seconds portOpensAfter = std::chrono::seconds(0));
   int port() const override { return port_; }
   void setPhase(const std::string& phase) override { put("/control/phase", phase); }
   void setChampion(long long champion) override {
