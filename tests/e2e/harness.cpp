@@ -92,6 +92,15 @@ std::optional<WineSetup> wineSetup() {
                    std::filesystem::absolute(prefix)};
 }
 
+void WineTest::SetUp() {
+  auto setup = wineSetup();
+  if (!setup) {
+    if (std::getenv("VARLO_WINE_PROGRAM")) FAIL() << "the Wine setup is incomplete";
+    GTEST_SKIP() << "scripts/test-windows runs this under Wine";
+  }
+  wine = *setup;
+}
+
 std::string trustInPrefix(const WineSetup& wine, const std::filesystem::path& authority) {
   testing::ChildProcess trust(
       {wine.launcher,

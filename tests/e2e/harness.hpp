@@ -1,5 +1,6 @@
 #pragma once
 
+#include <gtest/gtest.h>
 #include <httplib.h>
 
 #include <chrono>
@@ -51,6 +52,16 @@ struct WineSetup {
 };
 // Nothing when the variables are not all set or wine is not on PATH.
 std::optional<WineSetup> wineSetup();
+
+// A test of varlo.exe under Wine, set up by scripts/test-windows: skipped without that setup, and
+// failed when it is incomplete. A test that extends SetUp goes on only while `ready()`.
+class WineTest : public ::testing::TestWithParam<Kind> {
+ protected:
+  void SetUp() override;
+  bool ready() const { return !IsSkipped() && !HasFatalFailure(); }
+
+  WineSetup wine;
+};
 
 // Makes the certificate authority in the PEM file `authority` trusted inside the prefix; gives the
 // failure's text, or nothing.

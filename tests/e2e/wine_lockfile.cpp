@@ -16,8 +16,6 @@ namespace {
 
 namespace fs = std::filesystem;
 using testing::ChildProcess;
-using testing::countOf;
-using testing::readFile;
 
 const std::string kToken = "Wine-LockfileToken_8Zr3-neverShown";
 const std::string kBanner = "Varlo is running. Enter a champion name to save current keybindings";
@@ -29,15 +27,11 @@ const std::string kAhriDefault = "Default key bindings applied to Ahri\n";
 // No process has this id: Windows gives out multiples of four from small numbers up.
 const std::string kStalePid = "4000000000";
 
-class WineLockfileEndToEnd : public ::testing::TestWithParam<Kind> {
+class WineLockfileEndToEnd : public WineTest {
  protected:
   void SetUp() override {
-    auto setup = wineSetup();
-    if (!setup) {
-      if (std::getenv("VARLO_WINE_PROGRAM")) FAIL() << "the Wine setup is incomplete";
-      GTEST_SKIP() << "scripts/test-windows runs this under Wine";
-    }
-    wine = *setup;
+    WineTest::SetUp();
+    if (!ready()) return;
     for (const auto& folder : {bin, install, work}) fs::create_directories(folder);
     removePrefixFiles();
     root.write("authority.pem", staticData.authorityPem());
@@ -88,7 +82,7 @@ class WineLockfileEndToEnd : public ::testing::TestWithParam<Kind> {
         wine.environment(),
         {}});
     EXPECT_TRUE(eventually([&] { return fs::exists(bin / "running"); }, 60s)) << standIn->err();
-    std::string pid = fs::exists(bin / "running") ? readFile(bin / "running") : "";
+    std::string pid = fs::exists(bin / "running") ? testing::readFile(bin / "running") : "";
     return pid.substr(0, pid.find_first_not_of("0123456789"));
   }
 
@@ -109,7 +103,6 @@ class WineLockfileEndToEnd : public ::testing::TestWithParam<Kind> {
   const fs::path bin = root.path() / "bin";
   const fs::path install = root.path() / "install";
   const fs::path work = root.path() / "work";
-  WineSetup wine;
   std::unique_ptr<ChildProcess> standIn;
   std::vector<std::unique_ptr<ChildProcess>> runs;
 };
@@ -152,7 +145,7 @@ TEST_P(WineLockfileEndToEnd, AClientWhoseCommandLineCannotBeReadIsFoundThroughIt
     ASSERT_TRUE(varlo.waitForOut(kAhriDefault, 60s)) << outputs(varlo);
     varlo.kill();
     EXPECT_TRUE(varlo.out().starts_with(turnStart)) << varlo.out();
-    EXPECT_EQ(countOf(varlo.out(), kBanner), 1u) << varlo.out();
+    EXPECT_EQ(testing::countOf(varlo.out(), kBanner), 1u) << varlo.out();
     EXPECT_EQ(varlo.err(), "");
   }
   const auto patched = client.patches().size();
@@ -176,7 +169,8 @@ TEST_P(WineLockfileEndToEnd, AClientWhoseCommandLineCannotBeReadIsFoundThroughIt
     EXPECT_EQ(varlo.err(), "");
   }
   EXPECT_GT(client.patches().size(), patched);
-  EXPECT_EQ(readFile(wine.documents() / "VarloData/default.json").find(kToken), std::string::npos);
+  EXPECT_EQ(testing::readFile(wine.documents() / "VarloData/default.json").find(kToken),
+            std::string::npos);
 }
 
 INSTANTIATE_TEST_SUITE_P(Kinds, WineLockfileEndToEnd, ::testing::Values(Kind::WineSnapshot),

@@ -58,7 +58,7 @@ TEST(ClientStartTest, RefusedConnectionsAreSentAgainEachSecondUntilThePortOpens)
 
 TEST(ClientStartTest, APortThatNeverOpensFailsAfterThirtySecondsOfWaits) {
   testing::DeadPort dead;
-  testing::ResettingPort resetting;
+  testing::DeadPort resetting(testing::DeadPort::Connections::reset);
   for (int port : {dead.port(), resetting.port()}) {
     SCOPED_TRACE(port == dead.port() ? "refused" : "reset");
     Waits waits;

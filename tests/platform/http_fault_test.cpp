@@ -84,7 +84,7 @@ TEST(HttpFaultTest, PeerThatClosesMidReplyFailsAtOnceAndTheClientGoesOn) {
 // or reset connection says that, never a peer that answered in part or not at all.
 TEST(HttpFaultTest, RefusedAndResetConnectionsAreToldApartFromOtherFailures) {
   testing::DeadPort dead;
-  testing::ResettingPort resetting;
+  testing::DeadPort resetting(testing::DeadPort::Connections::reset);
   RawHttpServer cutShort([](const std::string&, const std::string&) { return kCuts[2].reply; },
                          /*closeAfterReply=*/true);
   RawHttpServer closesUnanswered([](const std::string&, const std::string&) { return ""; },

@@ -125,14 +125,15 @@ void RawHttpServer::serveConnection(int fd) {
   ::close(fd);
 }
 
-ResettingPort::ResettingPort() {
+DeadPort::DeadPort(Connections connections) {
   std::tie(fd_, port_) = bindLoopback();
+  if (connections == Connections::refused) return;
   if (::listen(fd_, 64) != 0) throw std::runtime_error("unable to listen");
-  acceptor_ = std::thread([this] {
+  resetter_ = std::thread([this] {
     for (;;) {
       int connection = ::accept4(fd_, nullptr, nullptr, SOCK_CLOEXEC);
       if (connection < 0) return;  // the listening socket was shut down
-      const timeval bound{1, 0};   // a peer that sends nothing cannot hold the acceptor
+      const timeval bound{1, 0};   // a peer that sends nothing cannot hold this thread
       ::setsockopt(connection, SOL_SOCKET, SO_RCVTIMEO, &bound, sizeof bound);
       char buffer[4096];
       (void)::recv(connection, buffer, sizeof buffer, 0);
@@ -143,17 +144,11 @@ ResettingPort::ResettingPort() {
   });
 }
 
-ResettingPort::~ResettingPort() {
-  ::shutdown(fd_, SHUT_RDWR);  // wakes the acceptor
-  acceptor_.join();
-  ::close(fd_);
-}
-
-DeadPort::DeadPort() {
-  std::tie(fd_, port_) = bindLoopback();
-}
-
 DeadPort::~DeadPort() {
+  if (resetter_.joinable()) {
+    ::shutdown(fd_, SHUT_RDWR);  // wakes the thread
+    resetter_.join();
+  }
   ::close(fd_);
 }
 

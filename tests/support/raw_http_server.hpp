@@ -49,26 +49,13 @@ class RawHttpServer {
   std::thread acceptor_;
 };
 
-// A port on 127.0.0.1 that accepts each connection, reads what comes first, and resets it, as a
-// server that is still starting may.
-class ResettingPort {
- public:
-  ResettingPort();
-  ~ResettingPort();
-  ResettingPort(const ResettingPort&) = delete;
-  ResettingPort& operator=(const ResettingPort&) = delete;
-  int port() const { return port_; }
-
- private:
-  int fd_ = -1;
-  int port_ = 0;
-  std::thread acceptor_;
-};
-
-// A port on 127.0.0.1 that is reserved and refuses connections while this object lives.
+// A port on 127.0.0.1 that is reserved while this object lives, with no server behind it: it
+// refuses connections, or, made to reset them, accepts each one, reads what comes first and resets
+// it, as a server that is still starting may.
 class DeadPort {
  public:
-  DeadPort();
+  enum class Connections { refused, reset };
+  explicit DeadPort(Connections connections = Connections::refused);
   ~DeadPort();
   DeadPort(const DeadPort&) = delete;
   DeadPort& operator=(const DeadPort&) = delete;
@@ -77,6 +64,7 @@ class DeadPort {
  private:
   int fd_ = -1;
   int port_ = 0;
+  std::thread resetter_;
 };
 
 }  // namespace varlo::testing
