@@ -6,17 +6,19 @@
 #include <sys/time.h>
 #include <unistd.h>
 
+#include <cstdint>
 #include <stdexcept>
 
 namespace varlo::testing {
 namespace {
 
-// Binds a TCP socket to a free port of 127.0.0.1 and gives the socket and the port.
-std::pair<int, int> bindLoopback() {
+// Binds a TCP socket to `port` of 127.0.0.1 (0: a free one) and gives the socket and the port.
+std::pair<int, int> bindLoopback(int port = 0) {
   int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
   sockaddr_in address{};
   address.sin_family = AF_INET;
   address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  address.sin_port = htons(static_cast<std::uint16_t>(port));
   socklen_t size = sizeof address;
   if (fd < 0 || ::bind(fd, reinterpret_cast<sockaddr*>(&address), size) != 0 ||
       ::getsockname(fd, reinterpret_cast<sockaddr*>(&address), &size) != 0) {
@@ -48,9 +50,9 @@ bool writeAll(int fd, const std::string& text) {
 
 }  // namespace
 
-RawHttpServer::RawHttpServer(Answer answer, bool closeAfterReply)
+RawHttpServer::RawHttpServer(Answer answer, bool closeAfterReply, int port)
     : answer_(std::move(answer)), closeAfterReply_(closeAfterReply) {
-  std::tie(listenFd_, port_) = bindLoopback();
+  std::tie(listenFd_, port_) = bindLoopback(port);
   if (::listen(listenFd_, 64) != 0) throw std::runtime_error("unable to listen");
   acceptor_ = std::thread([this] { acceptLoop(); });
 }

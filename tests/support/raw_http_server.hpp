@@ -15,13 +15,13 @@ namespace varlo::testing {
 // (request line and header lines, as received) and body go to `answer`, whose text is written
 // back as the whole reply; nullopt keeps the connection open without a reply until the end.
 // With `closeAfterReply` the server closes each connection once its first reply is written, so
-// a reply cut short ends with the connection.
+// a reply cut short ends with the connection. It listens on `port`, or on a free one.
 class RawHttpServer {
  public:
   using Answer =
       std::function<std::optional<std::string>(const std::string& head, const std::string& body)>;
 
-  explicit RawHttpServer(Answer answer, bool closeAfterReply = false);
+  explicit RawHttpServer(Answer answer, bool closeAfterReply = false, int port = 0);
   ~RawHttpServer();
   RawHttpServer(const RawHttpServer&) = delete;
   RawHttpServer& operator=(const RawHttpServer&) = delete;
