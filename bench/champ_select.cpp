@@ -1,12 +1,14 @@
 // What Varlo costs while it holds a champion select: the real program runs against the game-client
 // and static-data simulators with a champion locked in, and beside it, in the same run, the floor
-// program (bench_floor) makes the same three requests a second over one kept-alive handle, both
-// at the same time so that both meet the same load of the machine.
+// program (bench_floor) makes the same two requests a second over one kept-alive handle, both at
+// the same time so that both meet the same load of the machine. Once the client holds the
+// champion's bindings, a pass sends nothing more.
 //
 //   bench_champ_select [SECONDS]     (default 60: how long both hold champion select)
 //
 // Prints: start-up to banner, peak and steady resident memory, CPU time per pass, and TLS
-// connections accepted per minute, for Varlo and for the floor.
+// connections accepted per minute, for Varlo and for the floor, and the patches Varlo sent while
+// champion select was held.
 #include <unistd.h>
 
 #include <algorithm>
@@ -22,7 +24,6 @@
 #include <vector>
 
 #include "json/json.hpp"
-#include "lolclient/lolclient.hpp"
 #include "platform/http.hpp"
 #include "support/child_process.hpp"
 #include "support/scratch.hpp"
@@ -95,15 +96,20 @@ class Control {
     return reply->body;
   }
 
-  long patches() {
+  // The requests received with `method` for `path`, since the log was last emptied.
+  long count(const std::string& method, const std::string& path) {
     auto requests = json::parse(call("GET", "requests"), json::ReadMode::Strict);
     if (!requests) fail("control requests do not read");
     return std::count_if(requests->asArray().begin(), requests->asArray().end(),
-                         [](const json::Value& request) {
-                           auto* method = request.asObject().find("method");
-                           return method && method->asString() == "PATCH";
+                         [&](const json::Value& request) {
+                           auto* got = request.asObject().find("method");
+                           auto* at = request.asObject().find("path");
+                           return got && at && got->asString() == method && at->asString() == path;
                          });
   }
+  long patches() { return count("PATCH", "/lol-game-settings/v1/input-settings"); }
+  // One a pass, for Varlo and the floor alike.
+  long championRequests() { return count("GET", "/lol-champ-select/v1/current-champion"); }
 
  private:
   static platform::HttpSettings settings() {
@@ -163,6 +169,7 @@ std::size_t dots(const ChildProcess& floor) {
 struct Held {
   Figures varlo, floor;
   double connectionsPerMinute = 0;
+  long varloPatches = 0;
 };
 
 // Holds champion select for `seconds` with Varlo and the floor side by side, so that both meet
@@ -184,7 +191,8 @@ Held hold(pid_t varlo, const ChildProcess& floor, Control& control, int seconds)
   const auto floorMade = static_cast<long>(dots(floor) - floorPasses);
   Held held;
   held.floor = bare.finish(floorMade);
-  held.varlo = ours.finish(control.patches() - floorMade);
+  held.varlo = ours.finish(control.championRequests() - floorMade);
+  held.varloPatches = control.patches();
   held.connectionsPerMinute =
       static_cast<double>(std::stol(control.call("GET", "connections")) - connections) * 60 /
       elapsed;
@@ -248,13 +256,7 @@ int main(int argc, char** argv) {
   }
   std::printf("start-up to banner: %.0f ms\n", startupMs);
 
-  // The floor, patching the bindings that Varlo applied, in their plain form.
-  auto client = lolclient::NewLoLClient(kToken, "https://127.0.0.1:%s/", std::to_string(appPort));
-  auto bindings = client->GetKeyBindings();
-  if (!bindings) fail(bindings.error().text());
-  const fs::path body = scratch.path() / "body.json";
-  std::ofstream(body) << *bindings->MarshalJSON(false);
-  ChildProcess floor(program(FLOOR_PROGRAM, {std::to_string(appPort), kToken, body.string()}));
+  ChildProcess floor(program(FLOOR_PROGRAM, {std::to_string(appPort), kToken}));
   if (!floor.waitForOut(".")) fail("the floor made no pass: " + floor.err());
 
   const Held held = hold(varlo.pid(), floor, control, seconds);
@@ -262,6 +264,8 @@ int main(int argc, char** argv) {
   print("floor", held.floor);
   std::printf("TLS connections accepted per minute, both together: %.2f (goal <= 2)\n",
               held.connectionsPerMinute);
+  std::printf("patches Varlo sent while champion select was held: %ld (goal 0)\n",
+              held.varloPatches);
   std::printf(
       "ratios: peak memory %.2f x the floor (goal <= 1.25), CPU per pass %.2f x (goal <= 1.5)\n",
       static_cast<double>(held.varlo.peakKb) / static_cast<double>(held.floor.peakKb),

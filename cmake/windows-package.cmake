@@ -1,15 +1,17 @@
-# What varlo.exe carries and how it ships: the version resource and the application manifest,
-# compiled by the toolchain's resource compiler (windres with mingw-w64, rc with Visual Studio),
-# and the release zip that CPack makes from the built program (scripts/release).
+# What varlo.exe carries and how it ships: the version resource, the application manifest and the
+# icon, compiled by the toolchain's resource compiler (windres with mingw-w64, rc with Visual
+# Studio), and the release zip that CPack makes from the built program (scripts/release).
 
 set(varlo_copyright "Copyright (c) 2026 The Varlo developers")
 set(varlo_description "${PROJECT_DESCRIPTION}")
 set(varlo_manifest ${PROJECT_SOURCE_DIR}/packaging/windows/varlo.manifest)
+set(varlo_icon ${PROJECT_SOURCE_DIR}/packaging/windows/varlo.ico)
 configure_file(${PROJECT_SOURCE_DIR}/packaging/windows/varlo.rc.in
                ${PROJECT_BINARY_DIR}/varlo.rc @ONLY)
 target_sources(varlo PRIVATE ${PROJECT_BINARY_DIR}/varlo.rc)
-# The resource compiler reads the manifest; the build must follow its changes.
-set_property(SOURCE ${PROJECT_BINARY_DIR}/varlo.rc APPEND PROPERTY OBJECT_DEPENDS ${varlo_manifest})
+# The resource compiler reads the manifest and the icon; the build must follow their changes.
+set_property(SOURCE ${PROJECT_BINARY_DIR}/varlo.rc APPEND PROPERTY OBJECT_DEPENDS ${varlo_manifest}
+             ${varlo_icon})
 if(MSVC)
   # The manifest comes from the resources; the linker would otherwise add one of its own.
   target_link_options(varlo PRIVATE /MANIFEST:NO)

@@ -48,6 +48,9 @@ fuzz_packages=(clang-14 libclang-rt-14-dev)
 # terminal on which the console tests type.
 windows_packages=(g++-mingw-w64-x86-64-posix wine wine64 openssl tmux)
 
+# What redrawing varlo.exe's icon needs (scripts/make-icon): an SVG renderer and an .ico maker.
+icon_packages=(librsvg2-bin icoutils)
+
 # What making the Windows release zip needs (scripts/release): the cross-compiler, CMake with CPack,
 # and googletest's sources, which the Windows build's test programs are configured from.
 release_packages=(ca-certificates cmake make googletest g++-mingw-w64-x86-64-posix)

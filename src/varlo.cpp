@@ -13,6 +13,7 @@
 #include "platform/process.hpp"
 #include "platform/text.hpp"
 #include "plog/plog.hpp"
+#include "status/title.hpp"
 
 namespace varlo {
 
@@ -163,6 +164,7 @@ Result<ClientInfo> waitForPortAndToken(const opsys::OpSys& opSys, const platform
     auto info = getClientInfo(opSys);
     if (!info) return info.error();
     if (!info->port.empty() || !info->authToken.empty()) return info;
+    status::Show(status::kWaitingForClient);
     sleep(kDiscoveryInterval);
   }
 }
@@ -234,6 +236,7 @@ void run() {
 
     auto watcher = background::NewBackground(*lolClient, championMap, **settingsDB);
     auto console = ui::NewUI(*lolClient, championMap, **settingsDB);
+    status::Show(status::kReady);
     // A client whose process is listed but whose API does not answer is retried calmly.
     if (runWorkers(watcher, console, ui::Console::Standard()))
       platform::sleepFor(kDiscoveryInterval);

@@ -1,10 +1,11 @@
 // What varlo.exe tells Windows about itself: the version resource that Explorer shows under
-// Properties, Details, and the application manifest that the loader reads.
+// Properties, Details, the application manifest that the loader reads, and its icon.
 
 #include <windows.h>
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
@@ -156,6 +157,86 @@ TEST_F(ExecutableResources, TheManifestAsksForTheInvokersRightsUtf8AndLongPathsO
         << platform::narrow(setting.name) << ", error " << ::GetLastError();
     EXPECT_EQ(platform::narrow(value), setting.expected) << platform::narrow(setting.name);
   }
+}
+
+// The icon group that Windows shows for a program is the first one: Explorer, the taskbar and the
+// console's title bar all take it. It must hold images of 16, 32, 48 and 256 pixels, each of which
+// Windows can make an icon of that size from.
+TEST_F(ExecutableResources, TheIconHasImagesOf16_32_48And256Pixels) {
+  HMODULE module = ::LoadLibraryExW(program.c_str(), nullptr,
+                                    LOAD_LIBRARY_AS_DATAFILE | LOAD_LIBRARY_AS_IMAGE_RESOURCE);
+  ASSERT_NE(module, nullptr) << "error " << ::GetLastError();
+  struct Release {
+    HMODULE module;
+    ~Release() { ::FreeLibrary(module); }
+  } release{module};
+
+  auto resource = [&](LPCWSTR name, LPCWSTR type) -> std::string_view {
+    HRSRC found = ::FindResourceW(module, name, type);
+    if (found == nullptr) return {};
+    HGLOBAL loaded = ::LoadResource(module, found);
+    const void* data = loaded != nullptr ? ::LockResource(loaded) : nullptr;
+    if (data == nullptr) return {};
+    return {static_cast<const char*>(data), ::SizeofResource(module, found)};
+  };
+
+  // Names are copied as they are met: a string name lives only during the enumeration.
+  std::vector<std::wstring> groups;
+  ::EnumResourceNamesW(
+      module, RT_GROUP_ICON,
+      [](HMODULE, LPCWSTR, LPWSTR name, LONG_PTR names) -> BOOL {
+        auto& list = *reinterpret_cast<std::vector<std::wstring>*>(names);
+        list.push_back(IS_INTRESOURCE(name)
+                           ? L"#" + std::to_wstring(reinterpret_cast<ULONG_PTR>(name))
+                           : std::wstring(name));
+        return FALSE;  // the first is enough
+      },
+      reinterpret_cast<LONG_PTR>(&groups));
+  ASSERT_FALSE(groups.empty()) << "varlo.exe has no icon";
+  const std::string_view group = resource(groups.front().c_str(), RT_GROUP_ICON);
+
+#pragma pack(push, 2)
+  struct GroupHeader {
+    WORD reserved, type, count;
+  };
+  struct GroupEntry {
+    BYTE width, height, colors, reserved;
+    WORD planes, bitCount;
+    DWORD bytes;
+    WORD id;
+  };
+#pragma pack(pop)
+  ASSERT_GE(group.size(), sizeof(GroupHeader));
+  GroupHeader header;
+  std::memcpy(&header, group.data(), sizeof header);
+  EXPECT_EQ(header.type, 1u);  // icons, not cursors
+  ASSERT_EQ(group.size(), sizeof(GroupHeader) + header.count * sizeof(GroupEntry));
+
+  std::vector<int> sizes;
+  for (WORD i = 0; i < header.count; ++i) {
+    GroupEntry entry;
+    std::memcpy(&entry, group.data() + sizeof header + i * sizeof entry, sizeof entry);
+    const int size = entry.width == 0 ? 256 : entry.width;  // 0 stands for 256
+    sizes.push_back(size);
+    SCOPED_TRACE(size);
+    EXPECT_EQ(entry.height, entry.width);
+    const std::string_view image = resource(MAKEINTRESOURCEW(entry.id), RT_ICON);
+    ASSERT_EQ(image.size(), entry.bytes);
+    HICON icon = ::CreateIconFromResourceEx(
+        reinterpret_cast<BYTE*>(const_cast<char*>(image.data())), static_cast<DWORD>(image.size()),
+        TRUE, 0x00030000, 0, 0, LR_DEFAULTCOLOR);
+    ASSERT_NE(icon, nullptr) << "an image Windows cannot read, error " << ::GetLastError();
+    ICONINFO info{};
+    ASSERT_TRUE(::GetIconInfo(icon, &info));
+    BITMAP bitmap{};
+    ::GetObjectW(info.hbmColor != nullptr ? info.hbmColor : info.hbmMask, sizeof bitmap, &bitmap);
+    EXPECT_EQ(bitmap.bmWidth, size);
+    if (info.hbmColor != nullptr) ::DeleteObject(info.hbmColor);
+    ::DeleteObject(info.hbmMask);
+    ::DestroyIcon(icon);
+  }
+  std::sort(sizes.begin(), sizes.end());
+  EXPECT_EQ(sizes, (std::vector<int>{16, 32, 48, 256}));
 }
 
 }  // namespace

@@ -63,34 +63,45 @@ TEST_F(StaticDataTurnTest, LaterTurnsReadTheChampionListOnlyForANewVersionAndKee
   struct Turn {
     const char* what;
     std::optional<sim::RawReply> versions;  // nullopt: the service cannot be reached
-    bool newListBroken;
-    std::size_t listsRead;     // champion lists asked for in this turn
-    std::string tableVersion;  // the version of the table that the turn gets
-    bool replaced;             // a table other than the previous turn's
+    std::optional<sim::RawReply> newList;   // nullopt: the list as served
+    std::size_t listsRead;                  // champion lists asked for in this turn
+    std::string tableVersion;               // the version of the table that the turn gets
+    bool replaced;                          // a table other than the previous turn's
     bool logged;
   };
   const sim::RawReply oldFirst{200, R"(["15.12.1","15.11.1"])"};
+  const std::optional<sim::RawReply> served;
   const sim::RawReply newFirst{200, R"(["15.13.1","15.12.1"])"};
   const std::vector<Turn> turns = {
-      {"first turn", oldFirst, false, 1, "15.12.1", true, false},
-      {"same version", oldFirst, false, 0, "15.12.1", false, false},
-      {"service gone", std::nullopt, false, 0, "15.12.1", false, true},
-      {"version list broken", sim::RawReply{503, "<html>busy</html>"}, false, 0, "15.12.1", false,
+      {"first turn", oldFirst, served, 1, "15.12.1", true, false},
+      {"same version", oldFirst, served, 0, "15.12.1", false, false},
+      {"service gone", std::nullopt, served, 0, "15.12.1", false, true},
+      {"version list broken", sim::RawReply{503, "<html>busy</html>"}, served, 0, "15.12.1", false,
        true},
-      {"version list empty", sim::RawReply{200, "[]"}, false, 0, "15.12.1", false, true},
-      {"new version, its list broken", newFirst, true, 1, "15.12.1", false, true},
-      {"new version", newFirst, false, 1, "15.13.1", true, false},
-      {"new version again", newFirst, false, 0, "15.13.1", false, false},
-      {"service gone after the new version", std::nullopt, false, 0, "15.13.1", false, true},
+      {"version list empty", sim::RawReply{200, "[]"}, served, 0, "15.12.1", false, true},
+      {"new version, its list broken", newFirst, sim::RawReply{200, "<html>"}, 1, "15.12.1", false,
+       true},
+      // Replies that decode, but are no champion list to keep for a whole version.
+      {"new version, its list empty", newFirst, sim::RawReply{200, "{}"}, 1, "15.12.1", false,
+       true},
+      {"new version, its list without champions", newFirst,
+       sim::RawReply{200, R"({"type":"champion","data":{}})"}, 1, "15.12.1", false, true},
+      {"new version, an error reply", newFirst, sim::RawReply{403, R"({"error":"NoSuchVersion"})"},
+       1, "15.12.1", false, true},
+      {"new version, a whole list with an error status", newFirst,
+       sim::RawReply{404, R"({"data":{"Yone":{"key":"777","name":"Yone"}}})"}, 1, "15.12.1", false,
+       true},
+      {"new version", newFirst, served, 1, "15.13.1", true, false},
+      {"new version again", newFirst, served, 0, "15.13.1", false, false},
+      {"service gone after the new version", std::nullopt, served, 0, "15.13.1", false, true},
       // Versions are not compared: any other version's list is read.
-      {"the older version named again", oldFirst, false, 1, "15.12.1", true, false},
+      {"the older version named again", oldFirst, served, 1, "15.12.1", true, false},
   };
   const datadragon::ChampionMap* previous = nullptr;
   for (const auto& turn : turns) {
     SCOPED_TRACE(turn.what);
     reply(kVersionsPath, turn.versions);
-    reply(kNewListPath,
-          turn.newListBroken ? std::optional<sim::RawReply>({200, "<html>"}) : std::nullopt);
+    reply(kNewListPath, turn.newList);
     const auto before = listRequests();
     ::testing::internal::CaptureStderr();
     const auto& table = championMapForTurn(

@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <vector>
 
+#include "status/title.hpp"
 #include "support/fake_client_system.hpp"
 #include "support/scratch.hpp"
 
@@ -173,10 +174,13 @@ TEST_F(DiscoveryTest, WaitsEvery15SecondsAndTellsThePlayerOncePerAbsence) {
   std::vector<std::string> listings = {"", "", "", "--app-port=1 --remoting-auth-token=t", "", ""};
   std::size_t next = 0;
   std::vector<std::chrono::seconds> waits;
+  std::vector<std::string> titles;
   auto sleeper = [&](std::chrono::seconds s) {
     waits.push_back(s);
+    titles.push_back(status::Shown());
     setListing(listings.at(++next));
   };
+  status::Show(status::kReady);  // as in the turn before
   setListing(listings[0]);
   ::testing::internal::CaptureStdout();
   auto first = waitForPortAndToken(kWindows, sleeper);
@@ -184,6 +188,8 @@ TEST_F(DiscoveryTest, WaitsEvery15SecondsAndTellsThePlayerOncePerAbsence) {
   ASSERT_TRUE(first.ok());
   EXPECT_EQ(first->port, "1");
   EXPECT_EQ(waits, std::vector<std::chrono::seconds>(3, std::chrono::seconds(15)));
+  // The window's title tells that Varlo waits for the client.
+  EXPECT_EQ(titles, std::vector<std::string>(3, std::string(status::kWaitingForClient)));
   EXPECT_FALSE(clientErrorDisplayed);
 
   setListing(listings[++next]);

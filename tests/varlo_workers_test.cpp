@@ -101,7 +101,9 @@ TEST_F(TurnTest, EndedOrUnreadableInputLeavesTheWatcherApplyingBindings) {
       if (++passes == 3) bench.game.setRawReply("/lol-gameflow/v1/session", sim::RawReply{200, ""});
     }));
     EXPECT_TRUE(input.console.Ended());
-    EXPECT_GE(bench.patchBodies().size(), patchesBefore + 3);
+    // The watcher went on with its passes; the bindings were sent once, as the client kept them.
+    EXPECT_EQ(passes, 3);
+    EXPECT_EQ(bench.patchBodies().size(), patchesBefore + 1);
     EXPECT_NE(logged.find(" Error with user interface\n"), std::string::npos);
     EXPECT_NE(logged.find(" Background process quit\n"), std::string::npos);
     EXPECT_NE(printed.find("Key bindings saved\n"), std::string::npos);

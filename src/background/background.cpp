@@ -40,8 +40,7 @@ Status Background::Loop(const platform::StopSignal& quit) {
       if (auto step = ChampSelect(); !step) return step;
       wait(1s, quit);
     } else {
-      loggedThisChampSelect.clear();
-      announcer.Forget();
+      forgetChampSelect();
       wait(10s, quit);
     }
   }
@@ -63,12 +62,16 @@ Status Background::ChampSelect() {
     platform::printLine("No default key bindings found. Setting current key bindings as default.");
     bindings = std::move(*current);
   }
+  // A text that cannot be made is never remembered: the patch then reports why.
+  auto plain = bindings->MarshalJSON(false);
+  if (plain && accepted && accepted->champion == *champion && accepted->plain == *plain) return {};
   if (auto patched = lolClient.PatchKeyBindings(*bindings); !patched) {
     plog::ErrorfWithBackup("unable to set keybindings", "unable to set keybindings: %s",
                            patched.error().text());
-  } else {
-    announcer.Applied(*champion, ownFile);
+    return {};
   }
+  if (plain) accepted = Accepted{*champion, std::move(*plain)};
+  announcer.Applied(*champion, ownFile);
   return {};
 }
 
@@ -92,6 +95,12 @@ Result<Background::Saved> Background::savedBindings(std::int64_t champion) {
 
 void Background::logOnce(const std::string& line) {
   if (loggedThisChampSelect.insert(line).second) plog::Println(line);
+}
+
+void Background::forgetChampSelect() {
+  loggedThisChampSelect.clear();
+  accepted.reset();
+  announcer.Forget();
 }
 
 Result<keybindings::KeyBindings> Background::NoDefaultKeybindings() {

@@ -23,9 +23,10 @@ using Waiter = std::function<void(std::chrono::seconds, const platform::StopSign
 
 void waitOrStop(std::chrono::seconds duration, const platform::StopSignal& quit);
 
-// The champion-select watcher: while the player is in champion select it applies the locked-in
-// champion's saved bindings, or else the default ones, once a second, and tells the player which
-// of them it applied whenever that changes.
+// The champion-select watcher: while the player is in champion select it looks once a second at
+// the locked-in champion's saved bindings, or else the default ones, and sends them to the client
+// whenever they differ from what the client last accepted in this champion select; it tells the
+// player which of them it applied whenever that changes.
 class Background {
  public:
   Background(const lolclient::LoLClient& lolClient, const datadragon::ChampionMap& championMap,
@@ -52,6 +53,16 @@ class Background {
   Result<Saved> savedBindings(std::int64_t champion);
   // Logs `line` unless it was logged already in this champion select.
   void logOnce(const std::string& line);
+  // Champion select is over: the next one starts afresh.
+  void forgetChampSelect();
+
+  // The bindings that the client last accepted in this champion select, as sent, and for which
+  // champion. The same are not sent again, so that a key the player changes in the client stays
+  // there until they save it or the next champion select begins.
+  struct Accepted {
+    std::int64_t champion = 0;
+    std::string plain;
+  };
 
   const lolclient::LoLClient& lolClient;
   const datadragon::ChampionMap& championMap;
@@ -59,6 +70,7 @@ class Background {
   Waiter wait;
   // The lines logged in this champion select, forgotten when it ends.
   std::set<std::string> loggedThisChampSelect;
+  std::optional<Accepted> accepted;
   Announcer announcer;
 };
 

@@ -21,18 +21,17 @@ DataDragonClient::DataDragonClient(std::string baseUrl)
   if (baseUrl_.empty() || baseUrl_.back() != '/') baseUrl_ += '/';
 }
 
-Result<std::string> DataDragonClient::get(const std::string& path) const {
+Result<platform::HttpResponse> DataDragonClient::get(const std::string& path) const {
   auto request = platform::newHttpRequest("GET", baseUrl_ + path);
   if (!request) return request.error();
-  auto response = http->send(*request);
-  if (!response) return response.error();
-  return std::move(response->body);  // the status is not examined: whatever came back is decoded
+  return http->send(*request);
 }
 
 Result<std::vector<Version>> DataDragonClient::GetVersions() const {
-  auto body = get("api/versions.json");
-  if (!body) return wrap("Unable to get version list from DataDragon: %s", body.error());
-  auto versions = models::ReadVersions(*body);
+  auto reply = get("api/versions.json");
+  if (!reply) return wrap("Unable to get version list from DataDragon: %s", reply.error());
+  // The status is not examined: whatever came back is decoded.
+  auto versions = models::ReadVersions(reply->body);
   if (!versions)
     return wrap("Unable to decode versions from DataDragon response: %s", versions.error());
   if (versions->empty()) return Error("No versions found");
@@ -45,29 +44,37 @@ Result<Version> DataDragonClient::GetMostRecentVersion() const {
   return versions->front();
 }
 
-Result<std::string> DataDragonClient::getChampionList(const Version& clientVersion) const {
-  auto body = get(fill("cdn/%s/data/en_US/champion.json", clientVersion));
-  if (!body) return wrap("Unable to get champion list from DataDragon: %s", body.error());
-  return body;
+Result<platform::HttpResponse> DataDragonClient::getChampionList(
+    const Version& clientVersion) const {
+  auto reply = get(fill("cdn/%s/data/en_US/champion.json", clientVersion));
+  if (!reply) return wrap("Unable to get champion list from DataDragon: %s", reply.error());
+  return reply;
 }
 
 Result<models::ChampionListUnformatted> DataDragonClient::GetUnformattedChampionList(
     const Version& clientVersion) const {
-  auto body = getChampionList(clientVersion);
-  if (!body) return body.error();
-  auto list = models::ReadChampionList(*body);
+  auto reply = getChampionList(clientVersion);
+  if (!reply) return reply.error();
+  auto list = models::ReadChampionList(reply->body);
   if (!list)
     return wrap("Unable to parse champion list from GetChampionList response: %s", list.error());
   return list;
 }
 
-Result<ChampionMap> DataDragonClient::GetChampionMapByKey(const Version& clientVersion) const {
+Result<ChampionMap> DataDragonClient::GetChampionMapByKey(const Version& clientVersion,
+                                                          ListReply accepted) const {
+  auto reply = getChampionList(clientVersion);
+  if (!reply) return reply.error();
+  if (accepted == ListReply::completeOnly && reply->status != 200) {
+    return Error(fill("Unable to get champion list from DataDragon: %s", reply->statusText));
+  }
   // The same as building each entry of GetUnformattedChampionList's data, in one pass.
-  auto body = getChampionList(clientVersion);
-  if (!body) return body.error();
-  auto table = models::ReadChampionTable(*body);
+  auto table = models::ReadChampionTable(reply->body);
   if (!table)
     return wrap("Unable to parse champion list from GetChampionList response: %s", table.error());
+  if (accepted == ListReply::completeOnly && table->empty()) {
+    return Error("No champions found in the champion list");
+  }
   return table;
 }
 

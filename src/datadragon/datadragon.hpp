@@ -17,6 +17,11 @@ using Version = std::string;
 // Champion number as decimal text → that champion's record.
 using ChampionMap = models::ChampionTable;
 
+// Which champion-list replies make a table: whatever decodes, or only a reply with status 200
+// that lists at least one champion. The second keeps a service's error page or an empty list from
+// replacing a table that is already in use.
+enum class ListReply { anyDecoded, completeOnly };
+
 // The client of the game maker's public static-data service.
 class DataDragonClient {
  public:
@@ -28,14 +33,15 @@ class DataDragonClient {
   Result<Version> GetMostRecentVersion() const;
   Result<models::ChampionListUnformatted> GetUnformattedChampionList(
       const Version& clientVersion) const;
-  Result<ChampionMap> GetChampionMapByKey(const Version& clientVersion) const;
+  Result<ChampionMap> GetChampionMapByKey(const Version& clientVersion,
+                                          ListReply accepted = ListReply::anyDecoded) const;
 
   const std::string& baseUrl() const { return baseUrl_; }
 
  private:
-  Result<std::string> get(const std::string& path) const;
-  // The body of the champion list reply.
-  Result<std::string> getChampionList(const Version& clientVersion) const;
+  Result<platform::HttpResponse> get(const std::string& path) const;
+  // The champion list reply.
+  Result<platform::HttpResponse> getChampionList(const Version& clientVersion) const;
 
   std::shared_ptr<const platform::HttpClient> http;
   std::string baseUrl_;

@@ -21,7 +21,8 @@ class StaticData {
   };
 
   // Asks for the newest version and, unless it is the kept table's, reads that version's champion
-  // list into a table that replaces the kept one. On a failure the kept table, if any, stays.
+  // list into a table that replaces the kept one. On a failure the kept table, if any, stays; with
+  // a table kept, a list reply other than 200 or one without a champion counts as a failure.
   std::optional<Failure> Refresh(const DataDragonClient& dataDragon);
 
   // Whether a table has been read at all.

@@ -2,45 +2,12 @@
 
 #include <charconv>
 #include <cstdint>
-#include <cstdlib>
-#include <string>
+
+#include "json/double_text.hpp"
 
 namespace varlo::json {
 
 namespace {
-
-// The decimal exponent of the literal's leading significant digit, to tell overflow from
-// underflow when a literal does not fit in a double.
-bool isTooLarge(std::string_view literal) {
-  std::size_t i = literal[0] == '-' ? 1 : 0;
-  long long magnitude = 0;
-  bool seenSignificant = false;
-  long long leadingFractionZeros = 0;
-  bool inFraction = false;
-  for (; i < literal.size() && literal[i] != 'e' && literal[i] != 'E'; ++i) {
-    const char c = literal[i];
-    if (c == '.') {
-      inFraction = true;
-    } else if (!seenSignificant && c == '0') {
-      if (inFraction) ++leadingFractionZeros;
-    } else {
-      seenSignificant = true;
-      if (!inFraction) ++magnitude;
-    }
-  }
-  if (!seenSignificant) return false;
-  if (magnitude == 0) magnitude = -leadingFractionZeros;
-  long long exponent = 0;
-  if (i < literal.size()) {
-    ++i;
-    bool negative = false;
-    if (literal[i] == '+' || literal[i] == '-') negative = literal[i++] == '-';
-    for (; i < literal.size() && exponent < 100000000; ++i)
-      exponent = exponent * 10 + (literal[i] - '0');
-    if (negative) exponent = -exponent;
-  }
-  return magnitude + exponent > 0;
-}
 
 // Literals of at most 15 significant digits and a short fraction, without exponent, are exact
 // as a quotient of two doubles, which the division rounds correctly.
@@ -70,13 +37,7 @@ bool quickDouble(std::string_view literal, double& out) {
 }  // namespace
 
 bool toDouble(std::string_view literal, double& out) {
-  if (quickDouble(literal, out)) return true;
-  const char* end = literal.data() + literal.size();
-  auto [ptr, ec] = std::from_chars(literal.data(), end, out);
-  if (ec == std::errc() && ptr == end) return true;
-  if (ec != std::errc::result_out_of_range || isTooLarge(literal)) return false;
-  out = std::strtod(std::string(literal).c_str(), nullptr);
-  return true;
+  return quickDouble(literal, out) || readDouble(literal, out);
 }
 
 bool toInt64(std::string_view literal, std::int64_t& out) {

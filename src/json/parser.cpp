@@ -1,8 +1,10 @@
+// The cursor over JSON text: white space, literals, numbers, strings, the walk through objects
+// and arrays, and generic values. Errors and mismatches (parser_errors.cpp) and the escapes inside
+// strings (parser_escapes.cpp) have files of their own.
 #include "json/parser.hpp"
 
-#include <algorithm>
 #include <array>
-#include <bit>
+#include <cstdint>
 #include <cstring>
 #include <iterator>
 #include <vector>
@@ -49,64 +51,10 @@ inline const char* skipPlain(const char* p, const char* end, const std::array<bo
   });
 }
 
-std::string describe(char c) {
-  static constexpr char kHex[] = "0123456789abcdef";
-  auto u = static_cast<unsigned char>(c);
-  if (u >= 0x20 && u < 0x7f) return std::string("'") + c + "'";
-  return std::string("'\\x") + kHex[u >> 4] + kHex[u & 15] + "'";
-}
-
-int hexDigit(char c) {
-  if (c >= '0' && c <= '9') return c - '0';
-  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-  return -1;
-}
-
-// The four hex digits at `p` (which has at least four bytes), or -1.
-int readHex4(const char* p) {
-  int value = 0;
-  for (int i = 0; i < 4; ++i) {
-    int digit = hexDigit(p[i]);
-    if (digit < 0) return -1;
-    value = value * 16 + digit;
-  }
-  return value;
-}
-
-const char* kindOf(char c) {
-  switch (c) {
-    case '{':
-      return "object";
-    case '[':
-      return "array";
-    case '"':
-      return "string";
-    case 't':
-    case 'f':
-      return "bool";
-    case 'n':
-      return "null";
-    default:
-      return "number";
-  }
-}
-
 }  // namespace
 
 Parser::Parser(std::string_view text, bool lenient)
     : p_(text.data()), end_(text.data() + text.size()), lenient_(lenient) {}
-
-bool Parser::fail(std::string_view what) {
-  if (!syntax_) syntax_.emplace("json: " + std::string(what));
-  p_ = end_;
-  return false;
-}
-
-bool Parser::unexpected(const char* context) {
-  if (p_ >= end_) return fail("unexpected end of input");
-  return fail("invalid character " + describe(*p_) + " " + context);
-}
 
 void Parser::skipSpace() {
   while (p_ < end_ && isSpace(*p_)) ++p_;
@@ -130,13 +78,6 @@ void Parser::finish(ReadMode mode) {
   if (last != '}' && last != ']' && p_ != end_ && !isSpace(*p_)) {
     unexpected("after top-level value");
   }
-}
-
-Status Parser::result() const {
-  if (syntax_) return *syntax_;
-  if (custom_) return *custom_;
-  if (mismatch_) return *mismatch_;
-  return {};
 }
 
 char Parser::peek() {
@@ -196,67 +137,6 @@ bool Parser::readNumber(std::string_view& literal) {
     while (p_ < end_ && isDigit(*p_)) ++p_;
   }
   literal = std::string_view(start, static_cast<std::size_t>(p_ - start));
-  return true;
-}
-
-// Decodes the escape at the cursor (a backslash) into `decoded` when given, and moves past it.
-bool Parser::decodeEscape(std::string* decoded) {
-  if (end_ - p_ < 2) return fail("unexpected end of input in string escape code");
-  const char e = p_[1];
-  char simple = 0;
-  switch (e) {
-    case '"':
-    case '\\':
-    case '/':
-      simple = e;
-      break;
-    case 'b':
-      simple = '\b';
-      break;
-    case 'f':
-      simple = '\f';
-      break;
-    case 'n':
-      simple = '\n';
-      break;
-    case 'r':
-      simple = '\r';
-      break;
-    case 't':
-      simple = '\t';
-      break;
-    case 'u':
-      break;
-    default:
-      ++p_;
-      return unexpected("in string escape code");
-  }
-  if (simple) {
-    if (decoded) decoded->push_back(simple);
-    p_ += 2;
-    return true;
-  }
-  if (end_ - p_ < 6 || readHex4(p_ + 2) < 0) {
-    p_ += 2;
-    while (p_ < end_ && hexDigit(*p_) >= 0) ++p_;
-    return unexpected("in \\u hexadecimal character escape");
-  }
-  char32_t code = static_cast<char32_t>(readHex4(p_ + 2));
-  p_ += 6;
-  if (!decoded) return true;
-  if (code >= 0xD800 && code < 0xDC00) {
-    // A high surrogate counts only together with a low one escaped right after it.
-    int low = (end_ - p_ >= 6 && p_[0] == '\\' && p_[1] == 'u') ? readHex4(p_ + 2) : -1;
-    if (low >= 0xDC00 && low < 0xE000) {
-      code = 0x10000 + ((code - 0xD800) << 10) + (static_cast<char32_t>(low) - 0xDC00);
-      p_ += 6;
-    } else {
-      code = utf8::kReplacement;
-    }
-  } else if (code >= 0xDC00 && code < 0xE000) {
-    code = utf8::kReplacement;
-  }
-  utf8::append(code, *decoded);
   return true;
 }
 
@@ -494,60 +374,10 @@ Value Parser::parseObject() {
   }
   if (failed()) return {};
 
-  // Order the members by key through their positions, so that each member moves only once;
-  // among equal keys the later one stands.
-  const std::size_t count = memberStack_.size() - base;
-  Member* members = memberStack_.data() + base;
-  auto& order = orderScratch_;
-  order.resize(count);
-  for (std::size_t i = 0; i < count; ++i) order[i] = static_cast<std::uint32_t>(i);
-  auto byKey = [&](std::uint32_t a, std::uint32_t b) { return members[a].key < members[b].key; };
-  if (count <= 32) {
-    for (std::size_t i = 1; i < count; ++i) {
-      const std::uint32_t moving = order[i];
-      std::size_t hole = i;
-      for (; hole > 0 && byKey(moving, order[hole - 1]); --hole) order[hole] = order[hole - 1];
-      order[hole] = moving;
-    }
-  } else {
-    std::stable_sort(order.begin(), order.end(), byKey);
-  }
-  std::vector<Member> sorted;
-  sorted.reserve(count);
-  for (std::size_t i = 0; i < count; ++i) {
-    Member& member = members[order[i]];
-    if (i + 1 < count && members[order[i + 1]].key == member.key) continue;
-    sorted.push_back(std::move(member));
-  }
+  Object object =
+      Object::fromReadOrder(memberStack_.data() + base, memberStack_.size() - base, orderScratch_);
   memberStack_.resize(base);
-  return Object::adoptSorted(std::move(sorted));
-}
-
-void Parser::noteMismatch(std::string_view what, const char* fieldType) {
-  if (lenient_) irregular_ = true;
-  if (lenient_ || mismatch_) return;
-  std::string text = "json: cannot read " + std::string(what) + " into ";
-  if (key_.empty()) {
-    text += "a value";
-  } else {
-    text += "field \"" + std::string(key_) + "\"";
-  }
-  mismatch_.emplace(text + " of type " + fieldType);
-}
-
-void Parser::mismatch(const char* fieldType) {
-  const char* kind = kindOf(peek());
-  std::string_view raw;
-  if (!skipValue(&raw)) return;
-  noteMismatch(kind == std::string_view("number") ? "number " + std::string(raw) : kind, fieldType);
-}
-
-void Parser::mismatchNumber(std::string_view literal, const char* fieldType) {
-  noteMismatch("number " + std::string(literal), fieldType);
-}
-
-void Parser::customFailed(const Error& error) {
-  if (!custom_) custom_ = error;
+  return object;
 }
 
 }  // namespace varlo::json

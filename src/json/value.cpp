@@ -30,9 +30,29 @@ void Object::set(std::string key, Value value) {
   }
 }
 
-Object Object::adoptSorted(std::vector<Member> members) {
+Object Object::fromReadOrder(Member* members, std::size_t count,
+                             std::vector<std::uint32_t>& order) {
+  // Ordered by key through their positions, so that each member moves only once.
+  order.resize(count);
+  for (std::size_t i = 0; i < count; ++i) order[i] = static_cast<std::uint32_t>(i);
+  auto byKey = [&](std::uint32_t a, std::uint32_t b) { return members[a].key < members[b].key; };
+  if (count <= 32) {
+    for (std::size_t i = 1; i < count; ++i) {
+      const std::uint32_t moving = order[i];
+      std::size_t hole = i;
+      for (; hole > 0 && byKey(moving, order[hole - 1]); --hole) order[hole] = order[hole - 1];
+      order[hole] = moving;
+    }
+  } else {
+    std::stable_sort(order.begin(), order.end(), byKey);
+  }
   Object object;
-  object.members_ = std::move(members);
+  object.members_.reserve(count);
+  for (std::size_t i = 0; i < count; ++i) {
+    Member& member = members[order[i]];
+    if (i + 1 < count && members[order[i + 1]].key == member.key) continue;
+    object.members_.push_back(std::move(member));
+  }
   return object;
 }
 

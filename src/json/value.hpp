@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <string>
 #include <string_view>
 #include <variant>
@@ -40,7 +41,10 @@ class Object {
 
  private:
   friend class Parser;
-  static Object adoptSorted(std::vector<Member> members);
+  // The `count` members at `members`, in the order they were read, moved into an object; among
+  // equal keys the later one stands. `order` is scratch space, kept between calls.
+  static Object fromReadOrder(Member* members, std::size_t count,
+                              std::vector<std::uint32_t>& order);
 
   std::vector<Member> members_;
 };

@@ -9,6 +9,7 @@
 
 #include "common/scan.hpp"
 #include "common/utf8.hpp"
+#include "json/double_text.hpp"
 #include "json/parser.hpp"
 
 namespace varlo::json {
@@ -64,14 +65,11 @@ void Writer::number(double n) {
   if (n == std::trunc(n) && std::fabs(n) < 1e15 && !(n == 0 && std::signbit(n))) {
     return integer(static_cast<std::int64_t>(n));
   }
-  char buffer[40];
+  char buffer[kDoubleTextSize];
   const double magnitude = std::fabs(n);
   // Plain notation for everyday magnitudes, exponent notation for the very large and small.
   const bool exponent = magnitude != 0 && (magnitude < 1e-6 || magnitude >= 1e21);
-  auto [end, ec] =
-      std::to_chars(buffer, buffer + sizeof buffer, n,
-                    exponent ? std::chars_format::scientific : std::chars_format::fixed);
-  std::string_view written(buffer, static_cast<std::size_t>(end - buffer));
+  std::string_view written(buffer, writeDouble(n, exponent, buffer));
   if (exponent) {
     // "1e-07" is written "1e-7".
     auto e = written.find('e');

@@ -19,6 +19,12 @@ void writeOutput(std::string_view bytes);
 // logger's lines. The caller keeps lines from mixing. Failures are ignored.
 void writeError(std::string_view bytes);
 
+// Makes `title` the title of the console window that standard output writes to: on Windows, where
+// it is the taskbar button's text. Does nothing where standard output is not a console (it was
+// redirected to a file or a pipe), and on Linux and macOS, where a terminal's title belongs to
+// the player's shell.
+void setWindowTitle(std::string_view title);
+
 // What waiting for standard input gave.
 struct InputByte {
   enum class Kind { Byte, End, Stopped };

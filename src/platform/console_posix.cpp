@@ -1,5 +1,4 @@
 #include <fcntl.h>
-#include <poll.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -8,6 +7,7 @@
 #include <string>
 
 #include "platform/console.hpp"
+#include "platform/readiness_posix.hpp"
 
 namespace varlo::platform {
 namespace {
@@ -60,20 +60,21 @@ void writeError(std::string_view bytes) {
   std::fflush(stderr);
 }
 
+void setWindowTitle(std::string_view) {}
+
 Result<InputByte> readInputByte(const StopSignal& stop) {
   const WakePipe& wakes = wakePipe();
   if (wakes.readEnd < 0) return Error("unable to wait for console input: no wake pipe");
   auto watch = stop.watch([&wakes] { wakes.wake(); });
   for (;;) {
     if (stop.raised()) return InputByte{InputByte::Kind::Stopped, 0};
-    pollfd fds[2] = {{STDIN_FILENO, POLLIN, 0}, {wakes.readEnd, POLLIN, 0}};
-    int ready = ::poll(fds, 2, -1);
-    if (ready < 0) {
+    Readable ready;
+    if (!waitReadable(kConsoleWaitCall, STDIN_FILENO, wakes.readEnd, ready)) {
       if (errno == EINTR) continue;
       return Error(fill("unable to wait for console input: %s", std::strerror(errno)));
     }
-    if (fds[1].revents != 0) wakes.drain();  // stale wakes of an earlier raise are dropped too
-    if (fds[0].revents == 0) continue;
+    if (ready.wake) wakes.drain();  // stale wakes of an earlier raise are dropped too
+    if (!ready.input) continue;
     unsigned char byte = 0;
     ssize_t got = ::read(STDIN_FILENO, &byte, 1);
     if (got == 1) return InputByte{InputByte::Kind::Byte, byte};

@@ -131,19 +131,26 @@ LineInterrupt& lineInterrupt() {
 }
 
 // Takes the stop Enter out of the console input if the read ended before it was used: then the
-// player's own Enter ended the line. Key presses queued before it are put back.
+// player's own Enter ended the line. The console can only append input, so the queue is read
+// whole and every other record is written back in its order; only a key pressed in the instant
+// between that read and the write-back would come before them.
 bool takeBackStopEnter(HANDLE console) {
   DWORD count = 0;
   if (!::GetNumberOfConsoleInputEvents(console, &count) || count == 0) return false;
   std::vector<INPUT_RECORD> records(count);
   if (!::PeekConsoleInputW(console, records.data(), count, &count)) return false;
-  DWORD at = 0;
-  while (at < count && !isStopEnter(records[at])) ++at;
-  if (at == count) return false;
+  if (std::none_of(records.begin(), records.begin() + count, isStopEnter)) return false;
   DWORD taken = 0;
-  if (!::ReadConsoleInputW(console, records.data(), at + 1, &taken)) return false;
-  if (at > 0) ::WriteConsoleInputW(console, records.data(), at, &taken);
-  return true;
+  if (!::ReadConsoleInputW(console, records.data(), count, &taken)) return false;
+  records.resize(taken);
+  const auto stopEnter = std::find_if(records.begin(), records.end(), isStopEnter);
+  const bool found = stopEnter != records.end();
+  if (found) records.erase(stopEnter);
+  DWORD written = 0;
+  if (!records.empty()) {
+    ::WriteConsoleInputW(console, records.data(), static_cast<DWORD>(records.size()), &written);
+  }
+  return found;
 }
 
 bool endsLine(const std::wstring& text) {
@@ -277,6 +284,12 @@ void writeOutput(std::string_view bytes) {
 
 void writeError(std::string_view bytes) {
   writeWhole(stderr, bytes);
+}
+
+void setWindowTitle(std::string_view title) {
+  DWORD mode = 0;
+  if (!::GetConsoleMode(::GetStdHandle(STD_OUTPUT_HANDLE), &mode)) return;
+  ::SetConsoleTitleW(widen(title).c_str());
 }
 
 Result<InputByte> readInputByte(const StopSignal& stop) {

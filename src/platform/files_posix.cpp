@@ -66,6 +66,15 @@ Status writeAll(int fd, std::string_view bytes, const std::string& path) {
   return {};
 }
 
+// Puts the file's content on the disk itself. On macOS fsync leaves it in the drive's own cache,
+// which only F_FULLFSYNC empties; where that is refused (some file systems), fsync is all there is.
+int flushToDisk(int fd) {
+#ifdef F_FULLFSYNC
+  if (::fcntl(fd, F_FULLFSYNC) == 0) return 0;
+#endif
+  return ::fsync(fd);
+}
+
 // Flushes the folder's entry list, so that a rename inside it survives a crash.
 Status syncFolder(const std::string& folder) {
   Descriptor fd(::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
@@ -94,7 +103,7 @@ Result<std::string> writeTemporary(const std::string& folder, const std::string&
     if (::fchmod(fd.get(), static_cast<mode_t>(mode)) != 0)
       return systemError("chmod", name, errno);
     if (auto status = writeAll(fd.get(), bytes, name); !status) return status;
-    if (::fsync(fd.get()) != 0) return systemError("sync", name, errno);
+    if (flushToDisk(fd.get()) != 0) return systemError("sync", name, errno);
     if (fd.close() != 0) return systemError("close", name, errno);
     return {};
   }();

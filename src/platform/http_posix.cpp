@@ -5,9 +5,11 @@
 #include <cstring>
 #include <memory>
 #include <mutex>
+#include <string>
 #include <string_view>
 #include <unordered_map>
 
+#include "platform/curl_options_posix.hpp"
 #include "platform/http.hpp"
 
 namespace varlo::platform {
@@ -134,55 +136,79 @@ CURL* handleFor(const std::shared_ptr<const int>& identity) {
   return slot.easy.get();
 }
 
-void setOptions(CURL* easy, const HttpSettings& settings, const HttpRequest& request,
-                const curl_slist* headers, Transfer& transfer, char* errorText) {
-  curl_easy_setopt(easy, CURLOPT_ERRORBUFFER, errorText);
-  curl_easy_setopt(easy, CURLOPT_URL, request.url.c_str());
-  curl_easy_setopt(easy, CURLOPT_PROTOCOLS_STR, "http,https");
-  curl_easy_setopt(easy, CURLOPT_HTTP_VERSION, static_cast<long>(CURL_HTTP_VERSION_1_1));
-  curl_easy_setopt(easy, CURLOPT_NOSIGNAL, 1L);
-  curl_easy_setopt(easy, CURLOPT_CONNECTTIMEOUT_MS, asLong(settings.connectTimeout));
-  curl_easy_setopt(easy, CURLOPT_TIMEOUT_MS, asLong(settings.requestTimeout));
-  curl_easy_setopt(easy, CURLOPT_MAXFILESIZE_LARGE, static_cast<curl_off_t>(settings.maxBodyBytes));
+// Sets options one after another and keeps the first that libcurl refuses: a transfer is never
+// made with an option silently missing (such as a protocol rule that an older libcurl lacks).
+class Options {
+ public:
+  explicit Options(CURL* easy) : easy_(easy) {}
 
-  curl_easy_setopt(easy, CURLOPT_FOLLOWLOCATION, settings.maxRedirects > 0 ? 1L : 0L);
-  curl_easy_setopt(easy, CURLOPT_MAXREDIRS, static_cast<long>(settings.maxRedirects));
+  template <typename Value>
+  void set(CURLoption option, Value value) {
+    check(curl_easy_setopt(easy_, option, value),
+          [&] { return "option " + std::to_string(static_cast<int>(option)); });
+  }
+  void allow(ProtocolRule rule, const char* names, long mask) {
+    check(allowProtocols(easy_, rule, names, mask), [&] { return std::string("protocols"); });
+  }
+  Status status() const { return status_; }
+
+ private:
+  template <typename Naming>
+  void check(CURLcode code, Naming what) {
+    if (code == CURLE_OK || !status_) return;
+    status_ = Error("unable to set HTTP " + what() + ": " + curl_easy_strerror(code));
+  }
+
+  CURL* easy_;
+  Status status_;
+};
+
+Status setOptions(CURL* easy, const HttpSettings& settings, const HttpRequest& request,
+                  const curl_slist* headers, Transfer& transfer, char* errorText) {
+  Options options(easy);
+  options.set(CURLOPT_ERRORBUFFER, errorText);
+  options.set(CURLOPT_URL, request.url.c_str());
+  options.allow(ProtocolRule::transfer, "http,https", CURLPROTO_HTTP | CURLPROTO_HTTPS);
+  options.set(CURLOPT_HTTP_VERSION, static_cast<long>(CURL_HTTP_VERSION_1_1));
+  options.set(CURLOPT_NOSIGNAL, 1L);
+  options.set(CURLOPT_CONNECTTIMEOUT_MS, asLong(settings.connectTimeout));
+  options.set(CURLOPT_TIMEOUT_MS, asLong(settings.requestTimeout));
+  options.set(CURLOPT_MAXFILESIZE_LARGE, static_cast<curl_off_t>(settings.maxBodyBytes));
+
+  options.set(CURLOPT_FOLLOWLOCATION, settings.maxRedirects > 0 ? 1L : 0L);
+  options.set(CURLOPT_MAXREDIRS, static_cast<long>(settings.maxRedirects));
   // Never from HTTPS down to plain HTTP, which WinHTTP does not follow either.
-  curl_easy_setopt(easy, CURLOPT_REDIR_PROTOCOLS_STR, "https");
+  options.allow(ProtocolRule::redirects, "https", CURLPROTO_HTTPS);
 
-  curl_easy_setopt(easy, CURLOPT_SSL_VERIFYPEER, settings.verifyCertificate ? 1L : 0L);
-  curl_easy_setopt(easy, CURLOPT_SSL_VERIFYHOST, settings.verifyCertificate ? 2L : 0L);
+  options.set(CURLOPT_SSL_VERIFYPEER, settings.verifyCertificate ? 1L : 0L);
+  options.set(CURLOPT_SSL_VERIFYHOST, settings.verifyCertificate ? 2L : 0L);
   // The standard variable names the bundle to trust instead of the system's certificates.
   if (const char* bundle = std::getenv("SSL_CERT_FILE"); bundle && *bundle) {
-    curl_easy_setopt(easy, CURLOPT_CAINFO, bundle);
-    curl_easy_setopt(easy, CURLOPT_CAPATH, nullptr);
+    options.set(CURLOPT_CAINFO, bundle);
+    options.set(CURLOPT_CAPATH, static_cast<const char*>(nullptr));
   }
   if (!settings.useProxy) {
-    curl_easy_setopt(easy, CURLOPT_PROXY, "");
-    curl_easy_setopt(easy, CURLOPT_NOPROXY, "*");
+    options.set(CURLOPT_PROXY, "");
+    options.set(CURLOPT_NOPROXY, "*");
   }
 
-  curl_easy_setopt(easy, CURLOPT_HTTPHEADER, headers);
+  options.set(CURLOPT_HTTPHEADER, headers);
   if (request.body) {
-    curl_easy_setopt(easy, CURLOPT_POSTFIELDSIZE_LARGE,
-                     static_cast<curl_off_t>(request.body->size()));
-    curl_easy_setopt(easy, CURLOPT_POSTFIELDS, request.body->data());
-    if (request.method != "POST") {
-      curl_easy_setopt(easy, CURLOPT_CUSTOMREQUEST, request.method.c_str());
-    }
+    options.set(CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(request.body->size()));
+    options.set(CURLOPT_POSTFIELDS, request.body->data());
+    if (request.method != "POST") options.set(CURLOPT_CUSTOMREQUEST, request.method.c_str());
   } else if (request.method == "HEAD") {
-    curl_easy_setopt(easy, CURLOPT_NOBODY, 1L);
+    options.set(CURLOPT_NOBODY, 1L);
   } else {
-    curl_easy_setopt(easy, CURLOPT_HTTPGET, 1L);
-    if (request.method != "GET") {
-      curl_easy_setopt(easy, CURLOPT_CUSTOMREQUEST, request.method.c_str());
-    }
+    options.set(CURLOPT_HTTPGET, 1L);
+    if (request.method != "GET") options.set(CURLOPT_CUSTOMREQUEST, request.method.c_str());
   }
 
-  curl_easy_setopt(easy, CURLOPT_WRITEFUNCTION, onBody);
-  curl_easy_setopt(easy, CURLOPT_WRITEDATA, &transfer);
-  curl_easy_setopt(easy, CURLOPT_HEADERFUNCTION, onHeader);
-  curl_easy_setopt(easy, CURLOPT_HEADERDATA, &transfer);
+  options.set(CURLOPT_WRITEFUNCTION, onBody);
+  options.set(CURLOPT_WRITEDATA, &transfer);
+  options.set(CURLOPT_HEADERFUNCTION, onHeader);
+  options.set(CURLOPT_HEADERDATA, &transfer);
+  return options.status();
 }
 
 }  // namespace
@@ -208,7 +234,11 @@ Result<HttpResponse> HttpClient::send(const HttpRequest& request) const {
   transfer.maxBodyBytes = impl_->settings.maxBodyBytes;
   HeaderList headers = headerLines(request);
   char errorText[CURL_ERROR_SIZE] = "";
-  setOptions(easy, impl_->settings, request, headers.get(), transfer, errorText);
+  if (auto set = setOptions(easy, impl_->settings, request, headers.get(), transfer, errorText);
+      !set) {
+    curl_easy_reset(easy);
+    return set.error();
+  }
 
   CURLcode code = curl_easy_perform(easy);
   long status = 0, socketError = 0;

@@ -104,16 +104,16 @@ TEST_F(WatcherTest, WithNoFilesTheClientsBindingsBecomeTheDefault) {
   championSelect(103);
   const std::string current = bench.game.inputSettings();
   ASSERT_TRUE(run(3).ok());
-  // Once each: the second pass finds the default file and applies what it applied before.
+  // Once each: the later passes find the default file, which the client holds already.
   EXPECT_EQ(printed, std::string(kNoDefault) + "Default key bindings applied to Ahri\n");
   auto plain = WorkerBench::plainForm(current);
-  EXPECT_EQ(bench.patchBodies(), std::vector<std::string>(3, plain));
+  EXPECT_EQ(bench.patchBodies(), std::vector<std::string>{plain});
   auto saved = bench.store->GetDefaultKeyBindings();
   ASSERT_TRUE(saved.ok() && saved->has_value());
   EXPECT_EQ(*(*saved)->MarshalJSON(false), plain);
   EXPECT_EQ(bench.requestLines(),
             (std::vector<std::string>{kSession, kChampion, kReadSettings, kPatch, kSession,
-                                      kChampion, kPatch, kSession, kChampion, kPatch}));
+                                      kChampion, kSession, kChampion}));
 }
 
 TEST_F(WatcherTest, ChampionFileWinsOverTheDefault) {
@@ -169,7 +169,9 @@ TEST_F(WatcherTest, WhatIsAppliedIsToldOnceForEachChange) {
                     break;
                 }
               }).ok());
-  EXPECT_EQ(bench.patchBodies().size(), 10u);
+  // Each change, and the same champion in the next champion select; not the same champion again
+  // after nothing was locked in for a while.
+  EXPECT_EQ(bench.patchBodies().size(), 6u);
   EXPECT_EQ(printed,
             "Default key bindings applied to Ahri\n"
             "Key bindings for Ahri applied\n"
@@ -177,6 +179,66 @@ TEST_F(WatcherTest, WhatIsAppliedIsToldOnceForEachChange) {
             "Default key bindings applied to champion 999999\n"
             "Default key bindings applied to Wukong\n"
             "Default key bindings applied to Wukong\n");
+}
+
+// Within one champion select, bindings the client has accepted are not sent again, so that a key
+// the player changes in the client stays there. A changed file, another champion, a refused patch
+// and the next champion select each send.
+TEST_F(WatcherTest, BindingsTheClientAcceptedAreNotSentAgainInTheSameChampionSelect) {
+  const std::filesystem::path folder = bench.store->path();
+  const std::string edited = R"({"GameEvents":{"evtCastSpell1":"[x]"}})";
+  std::ofstream(folder / "default.json") << kDefaultFile;
+  struct Pass {
+    const char* what;
+    std::function<void()> before;
+    bool sends;
+  };
+  const std::vector<Pass> passes = {
+      {"Ahri locked in", [&] { championSelect(103); }, true},
+      {"the player changes a key in the client", [&] { bench.game.setInputSettings(edited); },
+       false},
+      {"nothing changed", [] {}, false},
+      {"the player saves Ahri's bindings",
+       [&] { std::ofstream(folder / "ahri.json") << kAhriFile; }, true},
+      {"nothing changed", [] {}, false},
+      {"another champion", [&] { bench.game.setChampion(62); }, true},
+      {"nothing locked in", [&] { bench.game.setChampion(0); }, false},
+      {"the same champion again", [&] { bench.game.setChampion(62); }, false},
+      {"the default bindings change, and the client refuses them",
+       [&] {
+         bench.game.setPatchStatus(500);
+         std::ofstream(folder / "default.json") << edited;
+       },
+       true},
+      {"the refused bindings are sent again", [&] { bench.game.setPatchStatus(200); }, true},
+      {"nothing changed", [] {}, false},
+      {"a lobby", [&] { bench.game.setPhase("Lobby"); }, false},
+      {"the next champion select", [&] { championSelect(62); }, true},
+      {"nothing changed", [] {}, false},
+  };
+  std::vector<std::size_t> sentAfter;
+  std::vector<std::string> heldAfter;  // the client's bindings
+  const auto passAt = [&](std::size_t pass) {
+    if (pass > 0) {
+      sentAfter.push_back(bench.patchBodies().size());
+      heldAfter.push_back(bench.game.inputSettings());
+    }
+    if (pass < passes.size()) passes[pass].before();
+  };
+  passAt(0);
+  ASSERT_TRUE(run(static_cast<int>(passes.size()), [&](int wait) { passAt(wait); }).ok());
+  ASSERT_EQ(sentAfter.size(), passes.size());
+  for (std::size_t i = 0; i < passes.size(); ++i) {
+    SCOPED_TRACE(passes[i].what);
+    EXPECT_EQ(sentAfter[i] - (i == 0 ? 0 : sentAfter[i - 1]), passes[i].sends ? 1u : 0u);
+  }
+  // The key the player changed stayed in the client until their own save was applied.
+  for (std::size_t pass : {1, 2}) EXPECT_NE(heldAfter[pass].find("\"[x]\""), std::string::npos);
+  EXPECT_NE(heldAfter[3].find("\"[a]\""), std::string::npos);
+  const auto patches = bench.patchBodies();
+  ASSERT_EQ(patches.size(), 6u);
+  EXPECT_EQ(patches[1], WorkerBench::plainForm(kAhriFile));
+  EXPECT_EQ(patches[5], WorkerBench::plainForm(edited));
 }
 
 TEST_F(WatcherTest, RefusedPatchIsLoggedEachSecondAndTheWatcherGoesOn) {
@@ -190,13 +252,13 @@ TEST_F(WatcherTest, RefusedPatchIsLoggedEachSecondAndTheWatcherGoesOn) {
   EXPECT_EQ(logged.find("500"), std::string::npos);  // only the fixed line is logged
   EXPECT_EQ(printed, "");                            // nothing was applied
 
-  // The first patch that the client accepts is told.
+  // The first patch that the client accepts is told, and not sent again.
   bench.game.clearRequests();
   waits.clear();
   ASSERT_TRUE(run(4, [&](int wait) {
                 if (wait == 2) bench.game.setPatchStatus(200);
               }).ok());
-  EXPECT_EQ(bench.patchBodies().size(), 4u);
+  EXPECT_EQ(bench.patchBodies().size(), 3u);
   EXPECT_EQ(testing::countOf(logged, " unable to set keybindings\n"), 2u);
   EXPECT_EQ(printed, "Default key bindings applied to Ahri\n");
 }
@@ -225,7 +287,7 @@ TEST_F(WatcherTest, AnUnreadableChampionFileGivesTheDefaultAndIsLoggedOncePerCha
                 if (wait == 4) championSelect(103);
               }).ok());
   EXPECT_EQ(waits, (std::vector<std::chrono::seconds>{1s, 1s, 1s, 10s, 1s}));
-  EXPECT_EQ(bench.patchBodies(), std::vector<std::string>(4, WorkerBench::plainForm(kDefaultFile)));
+  EXPECT_EQ(bench.patchBodies(), std::vector<std::string>(2, WorkerBench::plainForm(kDefaultFile)));
   EXPECT_EQ(testing::countOf(logged, " " + kUnreadableAhri + "\n"), 2u) << logged;
   EXPECT_EQ(testing::countOf(logged, "\n"), 2u) << logged;
   // The default bindings are told once in each of the two champion selects.
@@ -238,7 +300,7 @@ TEST_F(WatcherTest, AnUnreadableChampionFileGivesTheDefaultAndIsLoggedOncePerCha
   bench.game.clearRequests();
   waits.clear();
   ASSERT_TRUE(run(2).ok());
-  EXPECT_EQ(bench.patchBodies(), std::vector<std::string>(2, WorkerBench::plainForm(kDefaultFile)));
+  EXPECT_EQ(bench.patchBodies(), std::vector<std::string>{WorkerBench::plainForm(kDefaultFile)});
   EXPECT_EQ(testing::countOf(logged, kUnreadableAhri), 1u) << logged;
   EXPECT_EQ(printed, "Default key bindings applied to Ahri\n");
 }

@@ -287,6 +287,16 @@ class EndToEnd : public ::testing::TestWithParam<Kind> {
   }
   std::string turnStart() const { return printedDataFolder() + "\n" + kBanner; }
 
+  // Waits until the watcher has asked `passes` more times for the locked-in champion; the last of
+  // them began after the call.
+  bool passesGoBy(std::size_t passes) const {
+    const auto asked = [&] {
+      return client->count("GET", "/lol-champ-select/v1/current-champion");
+    };
+    const auto before = asked();
+    return eventually([&] { return asked() >= before + passes; });
+  }
+
   ScratchFolder root;
   sim::StaticDataSimulator staticData{championData(root)};
   const fs::path bin = root.path() / "bin";
@@ -315,13 +325,14 @@ TEST_P(EndToEnd, ChampionSelectWithoutFilesSavesTheClientsBindingsAsDefaultAndAp
     ASSERT_LT(std::chrono::steady_clock::now(), clientStarted + portOpensAfter)
         << "Varlo started too slowly to meet a port that was not open yet";
   }
-  ASSERT_TRUE(eventually([&] { return client->patches().size() >= 3; })) << outputs(varlo);
+  ASSERT_TRUE(varlo.waitForOut(kAhriDefault, 30s)) << outputs(varlo);
+  // The client holds them already: later passes send nothing.
+  ASSERT_TRUE(passesGoBy(2)) << outputs(varlo);
 
-  for (const auto& body : client->patches()) EXPECT_EQ(body, kDefaultPlain);
+  EXPECT_EQ(client->patches(), Texts{kDefaultPlain});
   EXPECT_EQ(readFile(dataFolder() / "default.json"), kDefaultFile);
   EXPECT_EQ(namesIn(dataFolder()), Texts{"default.json"});
   EXPECT_EQ(client->count("GET", "/lol-game-settings/v1/input-settings"), 1u);
-  ASSERT_TRUE(varlo.waitForOut(kAhriDefault, 30s)) << outputs(varlo);
   const auto out = varlo.out();
   EXPECT_TRUE(out.starts_with(turnStart()) ||
               out.starts_with(printedDataFolder() + "\n" + kNoDefault + kBanner))
@@ -343,7 +354,7 @@ TEST_P(EndToEnd, AChampionsOwnFileWinsOverTheDefaultAndChampionZeroGetsNothing) 
   auto& varlo = startVarlo();
   const auto ahriPlain =
       plainForm({{"evtCastSpell1", "[a]"}, {"evtSmartCastSpell4", R"([Shift][\u003c])"}});
-  ASSERT_TRUE(eventually([&] { return client->patches().size() >= 2; })) << outputs(varlo);
+  ASSERT_TRUE(eventually([&] { return !client->patches().empty(); })) << outputs(varlo);
   for (const auto& body : client->patches()) EXPECT_EQ(body, ahriPlain);
 
   // A number that the champion table lacks gets the default bindings.
@@ -354,11 +365,9 @@ TEST_P(EndToEnd, AChampionsOwnFileWinsOverTheDefaultAndChampionZeroGetsNothing) 
 
   // Champion 0: the watcher keeps asking, and nothing is sent.
   client->setChampion(0);
-  const auto asked = [&] { return client->count("GET", "/lol-champ-select/v1/current-champion"); };
-  const auto before = asked();
-  ASSERT_TRUE(eventually([&] { return asked() >= before + 1; }));
+  ASSERT_TRUE(passesGoBy(1));
   const auto sent = client->patches().size();
-  ASSERT_TRUE(eventually([&] { return asked() >= before + 3; }));
+  ASSERT_TRUE(passesGoBy(2));
   EXPECT_EQ(client->patches().size(), sent);
 
   EXPECT_EQ(readFile(dataFolder() / "default.json"), defaults);
@@ -383,12 +392,13 @@ TEST_P(EndToEnd, ARefusedPatchIsLoggedOnceASecondAndTheWatcherGoesOn) {
   EXPECT_GE(spread, 2500ms);  // three one-second waits
   EXPECT_LE(spread, 12s);
 
-  // Accepted patches log nothing more.
+  // Once a patch is accepted, nothing more is sent or logged.
   client->setPatchStatus(200);
+  ASSERT_TRUE(varlo.waitForOut(kAhriDefault, 30s)) << outputs(varlo);
   const auto sent = client->patches().size();
-  ASSERT_TRUE(eventually([&] { return client->patches().size() >= sent + 2; }));
   const auto logged = refusals();
-  ASSERT_TRUE(eventually([&] { return client->patches().size() >= sent + 4; }));
+  ASSERT_TRUE(passesGoBy(2)) << outputs(varlo);
+  EXPECT_EQ(client->patches().size(), sent);
   EXPECT_EQ(refusals(), logged);
 
   for (const auto& text : logTexts(varlo.err())) EXPECT_EQ(text, "unable to set keybindings");
@@ -444,39 +454,52 @@ TEST_P(EndToEnd, ABadConsoleLineEndsTheTurnAndANewTurnFollows) {
   ASSERT_TRUE(eventually([&] { return turns() == 2; })) << outputs(varlo);
   varlo.writeInput("Annie\n");
   ASSERT_TRUE(varlo.waitForOut(kSaved, 30s)) << outputs(varlo);
-  // An empty line, then a line of blanks only. The first of these turns finds a new version,
-  // whose champion list it reads; the second finds the same version and reads no list.
+  // An empty line. The next turn finds a new version whose champion list is an error reply: it
+  // goes on with the champions it has, so a name of two words is still found.
+  staticData.setRawReply("/api/versions.json", sim::RawReply{200, R"(["15.13.1","15.12.1"])"});
+  staticData.setRawReply("/cdn/15.13.1/data/en_US/champion.json",
+                         sim::RawReply{403, R"({"error":"NoSuchVersion"})"});
+  varlo.writeInput("\n");
+  ASSERT_TRUE(eventually([&] { return turns() == 3; })) << outputs(varlo);
+  varlo.writeInput("Lee Sin\n");
+  ASSERT_TRUE(eventually([&] { return countOf(varlo.out(), kSaved) == 2; })) << outputs(varlo);
+  // Another empty line, then a line of blanks only. The first of these turns reads the new
+  // version's list, now served; the second finds the same version and reads no list.
   fs::create_directories(root.path() / "static/cdn/15.13.1/data/en_US");
   root.write("static/cdn/15.13.1/data/en_US/champion.json",
              readFile(VARLO_FIXTURES_DIR "/champion-15.12.1-pt_BR.json"));
-  staticData.setRawReply("/api/versions.json", sim::RawReply{200, R"(["15.13.1","15.12.1"])"});
+  staticData.setRawReply("/cdn/15.13.1/data/en_US/champion.json", std::nullopt);
   varlo.writeInput("\n");
-  ASSERT_TRUE(eventually([&] { return turns() == 3; })) << outputs(varlo);
-  varlo.writeInput(" \t\xC2\xA0\r\n");
   ASSERT_TRUE(eventually([&] { return turns() == 4; })) << outputs(varlo);
+  varlo.writeInput(" \t\xC2\xA0\r\n");
+  ASSERT_TRUE(eventually([&] { return turns() == 5; })) << outputs(varlo);
 
-  EXPECT_EQ(varlo.out(), turnStart() + turnStart() + kSaved + turnStart() + turnStart());
+  EXPECT_EQ(varlo.out(),
+            turnStart() + turnStart() + kSaved + turnStart() + kSaved + turnStart() + turnStart());
+  const std::string keeping =
+      "Static data unavailable; keeping the champion list of version 15.12.1";
   EXPECT_EQ(logTexts(varlo.err()),
-            (Texts{"Error with user interface",
-                   "Static data unavailable; keeping the champion list of version 15.12.1",
+            (Texts{"Error with user interface", keeping, "Error with user interface", keeping,
                    "Error with user interface", "Error with user interface"}));
   const auto asked = [&](const std::string& path) {
     const auto requests = staticData.requests();
     return std::count_if(requests.begin(), requests.end(),
                          [&](const auto& request) { return request.path == path; });
   };
-  EXPECT_EQ(asked("/api/versions.json"), 4);
+  EXPECT_EQ(asked("/api/versions.json"), 5);
   EXPECT_EQ(asked("/cdn/15.12.1/data/en_US/champion.json"), 1);
-  EXPECT_EQ(asked("/cdn/15.13.1/data/en_US/champion.json"), 1);
+  EXPECT_EQ(asked("/cdn/15.13.1/data/en_US/champion.json"), 2);
   EXPECT_EQ(readFile(dataFolder(2) / "annie.json"), kDefaultFile);
+  EXPECT_EQ(readFile(dataFolder(3) / "lee sin.json"), kDefaultFile);
   Texts stored;  // nothing for the bad lines
-  for (int turn = 1; turn <= (kind() == Kind::Windows ? 4 : 1); ++turn) {
+  for (int turn = 1; turn <= (kind() == Kind::Windows ? 5 : 1); ++turn) {
     for (const auto& name : namesIn(dataFolder(turn))) {
       if (name != "C:") stored.push_back(name);
     }
   }
-  EXPECT_EQ(stored, Texts{"annie.json"});
-  EXPECT_EQ(client->count("GET", "/lol-game-settings/v1/input-settings"), 1u);
+  std::sort(stored.begin(), stored.end());
+  EXPECT_EQ(stored, (Texts{"annie.json", "lee sin.json"}));
+  EXPECT_EQ(client->count("GET", "/lol-game-settings/v1/input-settings"), 2u);
 }
 
 TEST_P(EndToEnd, StartUpFailuresEndTheProgramWithTheirCode) {
@@ -541,9 +564,8 @@ TEST_P(LinuxEndToEnd, WithoutConsoleInputTheWatcherGoesOnApplyingBindings) {
     const auto fetched = staticData.requests().size();
     auto& varlo = startVarlo({}, input);
     if (input.empty()) varlo.closeInput();
-    ASSERT_TRUE(eventually([&] { return client->patches().size() >= patched + 3; }))
-        << outputs(varlo);
     ASSERT_TRUE(varlo.waitForOut(kAhriDefault, 30s)) << outputs(varlo);
+    EXPECT_EQ(client->patches().size(), patched + 1);
     EXPECT_EQ(varlo.out(), turnStart() + kAhriDefault);
     EXPECT_EQ(logTexts(varlo.err()), Texts{"Error with user interface"});
     EXPECT_EQ(staticData.requests().size(), fetched + 2);  // the version list and champion list
@@ -637,7 +659,7 @@ TEST_P(LinuxEndToEnd, DamagedFilesAndErrorRepliesNeverCostThePlayersBindings) {
   };
 
   // The champion's file is damaged: the default bindings apply.
-  ASSERT_TRUE(eventually([&] { return client->patches().size() >= 2; })) << outputs(varlo);
+  ASSERT_TRUE(eventually([&] { return !client->patches().empty(); })) << outputs(varlo);
   for (const auto& body : client->patches()) EXPECT_EQ(body, kDefaultPlain);
   // The default file is damaged too: it is kept, and nothing is sent.
   sim::writeFileAtomically((data / "default.json").string(), "{");
@@ -707,10 +729,19 @@ TEST_P(LinuxEndToEnd, ChampionsSavedUnderAnySpellingAreAppliedWhenLockedIn) {
     applied.push_back(plainForm({{"evtCastSpell1", c.key}}));
     ASSERT_TRUE(varlo.waitForOut(told, 30s)) << outputs(varlo);
   }
-  auto patches = client->patches();
-  patches.erase(std::unique(patches.begin(), patches.end()), patches.end());
-  EXPECT_EQ(patches, applied);
-  EXPECT_EQ(varlo.out(), turnStart() + kSaved + kSaved + kSaved + kSaved + told);
+  EXPECT_EQ(client->patches(), applied);
+
+  // The player changes a key in the client while Wukong is locked in: it stays, and saving
+  // Wukong's bindings then keeps it.
+  const std::string edited = R"({"GameEvents":{"evtCastSpell1":"[a]"}})";
+  client->setInputSettings(edited);
+  ASSERT_TRUE(passesGoBy(3)) << outputs(varlo);
+  EXPECT_EQ(client->inputSettings(), edited);
+  EXPECT_EQ(client->patches(), applied);
+  varlo.writeInput("Wukong\n");
+  ASSERT_TRUE(eventually([&] { return countOf(varlo.out(), kSaved) == 5; })) << outputs(varlo);
+  EXPECT_EQ(readFile(dataFolder() / "wukong.json"), edited);
+  EXPECT_EQ(varlo.out(), turnStart() + kSaved + kSaved + kSaved + kSaved + told + kSaved);
   EXPECT_EQ(namesIn(dataFolder()),
             (Texts{"kai'sa.json", "lee sin.json", "nunu e willump.json", "wukong.json"}));
   EXPECT_EQ(varlo.err(), "");

@@ -171,6 +171,14 @@ void GameClientProcess::setRawReply(const std::string& path,
   }
 }
 
+std::string GameClientProcess::inputSettings() const {
+  auto response = control_->Get("/control/settings");
+  if (!response || response->status != 200) {
+    throw std::runtime_error("the simulator's control endpoint gave no input settings");
+  }
+  return response->body;
+}
+
 std::vector<sim::RecordedRequest> GameClientProcess::requests() const {
   auto response = control_->Get("/control/requests");
   if (!response || response->status != 200) {

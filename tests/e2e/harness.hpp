@@ -80,6 +80,8 @@ class GameClient {
   virtual void setChampion(long long champion) = 0;
   virtual void setPatchStatus(int status) = 0;
   virtual void setInputSettings(const std::string& document) = 0;
+  // The input settings the client holds now, as compact JSON.
+  virtual std::string inputSettings() const = 0;
   // Answers GETs of `path` with `reply` instead of the state; nullopt goes back to the state.
   virtual void setRawReply(const std::string& path, const std::optional<sim::RawReply>& reply) = 0;
   virtual std::vector<sim::RecordedRequest> requests() const = 0;
@@ -101,6 +103,7 @@ class GameClientInProcess : public GameClient {
   void setInputSettings(const std::string& document) override {
     simulator_.setInputSettings(document);
   }
+  std::string inputSettings() const override { return simulator_.inputSettings(); }
   void setRawReply(const std::string& path, const std::optional<sim::RawReply>& reply) override {
     simulator_.setRawReply(path, reply);
   }
@@ -126,6 +129,7 @@ class GameClientProcess : public GameClient {
   void setInputSettings(const std::string& document) override {
     put("/control/settings", document);
   }
+  std::string inputSettings() const override;
   void setRawReply(const std::string& path, const std::optional<sim::RawReply>& reply) override;
   std::vector<sim::RecordedRequest> requests() const override;
 

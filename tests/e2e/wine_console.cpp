@@ -60,6 +60,13 @@ class Terminal {
   // A key by its tmux name: Enter, C-j.
   void press(const std::string& key) { run({"send-keys", "-t", "varlo", key}); }
   std::string screen() { return run({"capture-pane", "-p", "-J", "-S", "-", "-t", "varlo"}); }
+  // The pane's title, which Wine's console sets through the terminal when a program sets the
+  // console window's title.
+  std::string title() {
+    std::string text = run({"display-message", "-p", "-t", "varlo", "#{pane_title}"});
+    if (!text.empty() && text.back() == '\n') text.pop_back();
+    return text;
+  }
   // The screen's last line that holds more than blanks.
   std::string lastLine() {
     const std::string text = screen();
@@ -184,12 +191,19 @@ std::string shown(Terminal& terminal, const std::string& log) {
   return "\nscreen:\n" + terminal.screen() + "\nstderr:\n" + log;
 }
 
+// Whether the window's title comes to tell `state` within a few seconds.
+bool titleTells(Terminal& terminal, const std::string& state) {
+  const std::string title = "Varlo " VARLO_VERSION " - " + state;
+  return eventually([&] { return terminal.title() == title; }, 10s);
+}
+
 TEST_P(WineEndToEnd, LinesTypedAtTheConsoleAreSavedWhenEnterIsPressed) {
   const std::string user = "\xE6\x9D\x8E\xE9\x9B\xB7";  // 李雷
   auto& screen = startOnTerminal(user);
   const auto banners = [&] { return countOf(screen.screen(), kBanner); };
   const auto saves = [&] { return countOf(screen.screen(), kSaved); };
   ASSERT_TRUE(eventually([&] { return banners() == 1; }, 60s)) << shown(screen, logged());
+  EXPECT_TRUE(titleTells(screen, "ready")) << screen.title();
   EXPECT_NE(screen.screen().find("C:/Users/" + user + "/Documents/VarloData\n"), std::string::npos)
       << screen.screen();
   const fs::path folder = dataFolder(user);
@@ -256,16 +270,28 @@ TEST_P(WineEndToEnd, LinesTypedAtTheConsoleAreSavedWhenEnterIsPressed) {
   EXPECT_EQ(client.count("GET", "/lol-game-settings/v1/input-settings"), 10u);
 }
 
-// A champion whose name holds a blank is saved under the whole name.
-TEST_P(WineEndToEnd, AMultiWordChampionNameTypedAtTheConsoleIsSavedWhole) {
+// A champion whose name holds a blank is saved under the whole name. The window's title tells what
+// was applied to whom, and that Varlo is ready again when champion select is over.
+TEST_P(WineEndToEnd, AMultiWordNameIsSavedWholeAndTheTitleTellsWhatWasApplied) {
+  client.setChampion(103);  // Ahri, for whom nothing is saved: the client's keys become the default
   auto& screen = startOnTerminal(kWineUser);
   ASSERT_TRUE(eventually([&] { return countOf(screen.screen(), kBanner) == 1; }, 60s))
       << shown(screen, logged());
+  EXPECT_TRUE(titleTells(screen, "default keys applied to Ahri")) << shown(screen, logged());
   screen.type("Lee Sin");
   screen.press("Enter");
   ASSERT_TRUE(eventually([&] { return countOf(screen.screen(), kSaved) == 1; }))
       << shown(screen, logged());
-  EXPECT_EQ(testing::namesIn(dataFolder(kWineUser)), Texts{"lee sin.json"});
+  EXPECT_EQ(testing::namesIn(dataFolder(kWineUser)), (Texts{"default.json", "lee sin.json"}));
+
+  client.setChampion(64);
+  EXPECT_TRUE(titleTells(screen, "Lee Sin keys applied")) << shown(screen, logged());
+  client.setPhase("Lobby");
+  EXPECT_TRUE(titleTells(screen, "ready")) << shown(screen, logged());
+  for (const std::string line :
+       {"Default key bindings applied to Ahri\n", "Key bindings for Lee Sin applied\n"}) {
+    EXPECT_EQ(countOf(screen.screen(), line), 1u) << screen.screen();
+  }
   EXPECT_EQ(logged(), "");
 }
 
