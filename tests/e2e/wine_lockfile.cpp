@@ -56,8 +56,8 @@ class WineLockfileEndToEnd : public WineTest {
   // What this test leaves in the prefix that the Wine tests share.
   void removePrefixFiles() const {
     fs::remove_all(wine.documents() / "VarloData");
-    fs::remove_all(productSettings().parent_path());
-    fs::remove_all(defaultFolder());
+    fs::remove_all(wine.prefix / "drive_c/ProgramData/Riot Games");
+    fs::remove_all(wine.prefix / "drive_c/Riot Games");
   }
   fs::path productSettings() const {
     return wine.prefix / "drive_c/ProgramData/Riot Games/Metadata/league_of_legends.live" /
