@@ -2,13 +2,12 @@
 
 namespace varlo::lolclient {
 
-Result<game::Game> GetGameSessionOnceStarted(const LoLClient& client, const RetryWait& wait) {
+Result<game::Game> GetGameSessionOnceStarted(const LoLClient& client, const RetryWait& wait,
+                                             const Clock& now) {
+  const auto deadline = now() + kStartRetryLimit;
   auto session = client.GetGameSession();
-  for (auto waited = std::chrono::seconds(0);
-       !session && session.error().kind() == ErrorKind::connectionRefused &&
-       waited < kStartRetryLimit;
-       waited += kStartRetryInterval) {
-    if (!wait(kStartRetryInterval)) break;
+  while (!session && session.error().kind() == ErrorKind::connectionRefused && now() < deadline &&
+         wait(kStartRetryInterval)) {
     session = client.GetGameSession();
   }
   return session;

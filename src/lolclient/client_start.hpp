@@ -17,11 +17,14 @@ inline constexpr std::chrono::seconds kStartRetryLimit{30};
 
 // Waits the time it is given between two tries; gives false when no more tries are wanted.
 using RetryWait = std::function<bool(std::chrono::seconds)>;
+using Clock = std::function<std::chrono::steady_clock::time_point()>;
 
 // The game session of a client that may still be starting: while the connection is refused or
 // reset, the request is sent again after each wait of kStartRetryInterval, until kStartRetryLimit
-// has been waited or `wait` gives false; then that last failure is given. Any other outcome is
+// has gone by since the first try (by `now`: on Windows a refused connection itself takes a
+// second or two) or `wait` gives false; then that last failure is given. Any other outcome is
 // given at once, so a client that answers gets exactly one request.
-Result<game::Game> GetGameSessionOnceStarted(const LoLClient& client, const RetryWait& wait);
+Result<game::Game> GetGameSessionOnceStarted(const LoLClient& client, const RetryWait& wait,
+                                             const Clock& now = std::chrono::steady_clock::now);
 
 }  // namespace varlo::lolclient

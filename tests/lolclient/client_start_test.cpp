@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -24,17 +25,40 @@ std::shared_ptr<LoLClient> clientAt(int port, const std::string& token = "t0ken"
   return NewLoLClient(token, kFormat, std::to_string(port));
 }
 
+// Time that goes by only in the waits, and in each try as long as `perTry`: the clock is read once
+// before the first try and once after each.
+struct FakeTime {
+  std::chrono::seconds perTry{0};
+  std::chrono::steady_clock::time_point at{};
+  bool started = false;
+  Waits waits;
+  std::function<void()> onWait = [] {};
+
+  Result<game::Game> session(const LoLClient& client) {
+    return GetGameSessionOnceStarted(
+        client,
+        [this](std::chrono::seconds wait) {
+          waits.push_back(wait);
+          at += wait;
+          onWait();
+          return true;
+        },
+        [this] {
+          if (started) at += perTry;
+          started = true;
+          return at;
+        });
+  }
+};
+
 TEST(ClientStartTest, AClientThatAnswersAtOnceGetsOneRequestAndNoWait) {
   sim::GameClientSimulator game("t0ken");
   game.setPhase("ChampSelect");
-  Waits waits;
-  auto session = GetGameSessionOnceStarted(*clientAt(game.port()), [&](std::chrono::seconds s) {
-    waits.push_back(s);
-    return true;
-  });
+  FakeTime time;
+  auto session = time.session(*clientAt(game.port()));
   ASSERT_TRUE(session.ok()) << session.error().text();
   EXPECT_EQ(game::GetPhase(*session), game::Phase_CHAMP_SELECT);
-  EXPECT_TRUE(waits.empty());
+  EXPECT_TRUE(time.waits.empty());
   EXPECT_EQ(game.requests().size(), 1u);
 }
 
@@ -42,35 +66,44 @@ TEST(ClientStartTest, RefusedConnectionsAreSentAgainEachSecondUntilThePortOpens)
   auto dead = std::make_unique<testing::DeadPort>();
   const int port = dead->port();
   std::unique_ptr<sim::GameClientSimulator> game;
-  Waits waits;
-  auto session = GetGameSessionOnceStarted(*clientAt(port), [&](std::chrono::seconds s) {
-    waits.push_back(s);
-    if (waits.size() == 4) {  // the client starts listening on its port
+  FakeTime time;
+  time.onWait = [&] {
+    if (time.waits.size() == 4) {  // the client starts listening on its port
       dead.reset();
       game = std::make_unique<sim::GameClientSimulator>("t0ken", port);
     }
-    return true;
-  });
+  };
+  auto session = time.session(*clientAt(port));
   ASSERT_TRUE(session.ok()) << session.error().text();
-  EXPECT_EQ(waits, Waits(4, 1s));
+  EXPECT_EQ(time.waits, Waits(4, 1s));
   EXPECT_EQ(game->requests().size(), 1u);
 }
 
-TEST(ClientStartTest, APortThatNeverOpensFailsAfterThirtySecondsOfWaits) {
+TEST(ClientStartTest, APortThatNeverOpensFailsOnceThirtySecondsHaveGoneBy) {
   testing::DeadPort dead;
   testing::DeadPort resetting(testing::DeadPort::Connections::reset);
-  for (int port : {dead.port(), resetting.port()}) {
-    SCOPED_TRACE(port == dead.port() ? "refused" : "reset");
-    Waits waits;
-    auto session = GetGameSessionOnceStarted(*clientAt(port), [&](std::chrono::seconds s) {
-      waits.push_back(s);
-      return true;
-    });
+  struct Case {
+    const char* name;
+    int port;
+    std::chrono::seconds perTry;
+    std::size_t waits;
+  };
+  const std::vector<Case> cases = {
+      {"refused at once", dead.port(), 0s, 30},
+      {"reset at once", resetting.port(), 0s, 30},
+      // As on Windows, where a refused connection takes a while: 11 tries in 32 seconds.
+      {"refused after 2 s", dead.port(), 2s, 10},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    FakeTime time;
+    time.perTry = c.perTry;
+    auto session = time.session(*clientAt(c.port));
     ASSERT_FALSE(session.ok());
     EXPECT_TRUE(session.error().text().starts_with("Error performing GetGameSession request: "))
         << session.error().text();
     EXPECT_EQ(session.error().kind(), ErrorKind::connectionRefused);
-    EXPECT_EQ(waits, Waits(30, 1s));
+    EXPECT_EQ(time.waits, Waits(c.waits, 1s));
   }
 }
 
@@ -98,14 +131,11 @@ TEST(ClientStartTest, OtherFailuresAreGivenAtOnce) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
-    int waits = 0;
-    auto session = GetGameSessionOnceStarted(*c.client, [&](std::chrono::seconds) {
-      ++waits;
-      return true;
-    });
+    FakeTime time;
+    auto session = time.session(*c.client);
     ASSERT_FALSE(session.ok());
     EXPECT_TRUE(session.error().text().starts_with(c.failure)) << session.error().text();
-    EXPECT_EQ(waits, 0);
+    EXPECT_TRUE(time.waits.empty());
   }
 }
 
