@@ -4,6 +4,7 @@
 #include <optional>
 #include <thread>
 
+#include "client_lockfile.hpp"
 #include "datadragon/datadragon.hpp"
 #include "lolclient/lolclient.hpp"
 #include "settingsdb/settingsdb.hpp"
@@ -18,8 +19,27 @@
 namespace varlo {
 
 bool clientErrorDisplayed = false;
+bool clientUnreadableDisplayed = false;
 
 namespace {
+
+constexpr std::string_view kPleaseOpen = "Please open the League of Legends client";
+constexpr std::string_view kCannotRead =
+    "The League of Legends client is running, but Varlo cannot read its port and token. If the "
+    "client runs as administrator, start Varlo as administrator too.";
+
+// Writes `message` unless it was the last one written about the client: once each time the
+// client goes missing, or turns unreadable.
+void tellOnce(std::string_view message, bool& displayed, bool& otherDisplayed) {
+  if (!displayed) platform::printLine(message);
+  displayed = true;
+  otherDisplayed = false;
+}
+
+void clientFound() {
+  clientErrorDisplayed = false;
+  clientUnreadableDisplayed = false;
+}
 
 constexpr std::string_view kPortOption = "--app-port=";
 constexpr std::string_view kTokenOption = "--remoting-auth-token=";
@@ -115,20 +135,29 @@ ListingSearch searchListing(std::string_view listing) {
   return search;
 }
 
-Result<ClientInfo> getClientInfo(const opsys::OpSys& opSys) {
+Result<ClientInfo> getClientInfo(const opsys::OpSys& opSys, const ClientSystem& system) {
   auto listing = listProcesses(opSys);
   if (!listing) return listing.error();
 
   auto search = searchListing(*listing);
-  if (!search.portFound) {
-    if (!clientErrorDisplayed) {
-      platform::printLine("Please open the League of Legends client");
-      clientErrorDisplayed = true;
-    }
-    return ClientInfo{};
+  if (search.portFound) {
+    clientFound();
+    return search.info;
   }
-  clientErrorDisplayed = false;
-  return search.info;
+  if (opSys.IsWindows()) {
+    // A client run as administrator hides its command line; its lockfile names both values.
+    auto lockfiles = searchLockfiles(system);
+    if (lockfiles.lockfile) {
+      clientFound();
+      return ClientInfo{lockfiles.lockfile->port, lockfiles.lockfile->password};
+    }
+    if (lockfiles.clientRunning) {
+      tellOnce(kCannotRead, clientUnreadableDisplayed, clientErrorDisplayed);
+      return ClientInfo{};
+    }
+  }
+  tellOnce(kPleaseOpen, clientErrorDisplayed, clientUnreadableDisplayed);
+  return ClientInfo{};
 }
 
 Result<ClientInfo> waitForPortAndToken(const opsys::OpSys& opSys, const platform::Sleeper& sleep) {

@@ -4,6 +4,7 @@
 #include <string_view>
 
 #include "background/background.hpp"
+#include "client_lockfile.hpp"
 #include "common/result.hpp"
 #include "datadragon/static_data.hpp"
 #include "opsys/opsys.hpp"
@@ -24,8 +25,10 @@ struct ClientInfo {
 Result<ClientInfo> waitForPortAndToken(const opsys::OpSys& opSys,
                                        const platform::Sleeper& sleep = platform::sleepFor);
 
-// One attempt: lists the client's process and reads both options from the listing.
-Result<ClientInfo> getClientInfo(const opsys::OpSys& opSys);
+// One attempt: lists the client's process and reads both options from the listing. On Windows,
+// a listing without them sends the attempt on to the client's lockfile, found through `system`.
+Result<ClientInfo> getClientInfo(const opsys::OpSys& opSys,
+                                 const ClientSystem& system = systemClientSystem());
 
 // Lists the client with wmic; where wmic cannot be run or fails, reads the command lines of the
 // running LeagueClientUx.exe processes from the system instead.
@@ -51,8 +54,11 @@ ListingSearch searchListing(std::string_view listing);
 std::string listingAsUtf8(std::string_view output);
 
 // Set once "Please open the League of Legends client" has been written; cleared when an attempt
-// finds the port option again. Main thread only.
+// finds the client again, or finds it running but unreadable. Main thread only.
 extern bool clientErrorDisplayed;
+// The same for the message that the client runs but neither its command line nor a lockfile
+// gives its port and token.
+extern bool clientUnreadableDisplayed;
 
 // Runs a turn's two workers: the watcher on a thread of its own, the console loop on this one.
 // When either ends, the other is asked to stop, except that a console whose last read met the

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "status/title.hpp"
+#include "support/fake_client_system.hpp"
 #include "support/scratch.hpp"
 
 namespace varlo {
@@ -206,6 +207,88 @@ TEST_F(DiscoveryTest, PortOptionWithoutTokenClearsTheFlag) {
   (void)attempt(kWindows, &printed);
   EXPECT_FALSE(clientErrorDisplayed);
   EXPECT_EQ(printed, "");
+}
+
+// A client run as administrator: wmic lists it, but with an empty command line.
+class ElevatedClientDiscoveryTest : public DiscoveryTest {
+ protected:
+  void SetUp() override {
+    DiscoveryTest::SetUp();
+    clientUnreadableDisplayed = false;
+    setListing("CommandLine  \r\r\n\r\r\n");
+  }
+
+  Result<ClientInfo> attempt(std::string* printed) {
+    ::testing::internal::CaptureStdout();
+    auto info = getClientInfo(kWindows, fake.system());
+    *printed = ::testing::internal::GetCapturedStdout();
+    return info;
+  }
+
+  void clientRuns(bool running) {
+    fake.clients.clear();
+    if (running) fake.clients.push_back({4242, "C:\\Riot Games\\LoL\\LeagueClientUx.exe"});
+  }
+
+  testing::FakeClientSystem fake;
+};
+
+constexpr char kCannotRead[] =
+    "The League of Legends client is running, but Varlo cannot read its port and token. If the "
+    "client runs as administrator, start Varlo as administrator too.\n";
+
+TEST_F(ElevatedClientDiscoveryTest, EachMessageIsWrittenOnceForEachChangeOfWhatIsFound) {
+  const std::string lockfile = "C:\\Riot Games\\LoL\\lockfile";
+  struct Attempt {
+    const char* name;
+    bool running;
+    bool lockfile;
+    std::string printed;
+    std::string port;
+  };
+  const std::vector<Attempt> attempts = {
+      {"running, no lockfile", true, false, kCannotRead, ""},
+      {"still so", true, false, "", ""},
+      {"closed", false, false, kPleaseOpen, ""},
+      {"still closed", false, false, "", ""},
+      {"running again", true, false, kCannotRead, ""},
+      {"its lockfile appears", true, true, "", "50236"},
+      {"unreadable once more", true, false, kCannotRead, ""},
+  };
+  fake.running = {11616};
+  for (const auto& a : attempts) {
+    SCOPED_TRACE(a.name);
+    clientRuns(a.running);
+    fake.files.erase(lockfile);
+    if (a.lockfile) fake.files[lockfile] = "LeagueClient:11616:50236:Y_L2o7ZRXvBekSDA6c8PEg:https";
+    std::string printed;
+    auto info = attempt(&printed);
+    ASSERT_TRUE(info.ok()) << info.error().text();
+    EXPECT_EQ(printed, a.printed);
+    EXPECT_EQ(info->port, a.port);
+    EXPECT_EQ(info->authToken, a.port.empty() ? "" : "Y_L2o7ZRXvBekSDA6c8PEg");
+  }
+}
+
+TEST_F(ElevatedClientDiscoveryTest, TheListingsOptionsComeFirstAndOnlyWindowsReadsLockfiles) {
+  clientRuns(true);
+  fake.running = {7};
+  fake.files["C:\\Riot Games\\LoL\\lockfile"] = "LeagueClient:7:1111:fromLockfile:https";
+  std::string printed;
+  setListing("\"LeagueClientUx.exe\" --app-port=2222 --remoting-auth-token=fromOptions\r\r\n");
+  auto info = attempt(&printed);
+  ASSERT_TRUE(info.ok());
+  EXPECT_EQ(info->port, "2222");
+  EXPECT_TRUE(fake.read.empty());
+
+  bin.writeScript("bash", "/bin/cat '" + (bin.path() / "listing").string() + "'\n");
+  setListing("LeagueClientUx\n");
+  ::testing::internal::CaptureStdout();
+  info = getClientInfo(kMac, fake.system());
+  EXPECT_EQ(::testing::internal::GetCapturedStdout(), kPleaseOpen);
+  ASSERT_TRUE(info.ok());
+  EXPECT_EQ(info->port, "");
+  EXPECT_TRUE(fake.read.empty());
 }
 
 // The linux build's own listing finds a real process named LeagueClientUx.

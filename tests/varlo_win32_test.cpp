@@ -4,8 +4,11 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <string>
+#include <vector>
 
+#include "platform/client_processes.hpp"
 #include "platform/text.hpp"
 #include "support/scratch.hpp"
 #include "varlo.hpp"
@@ -46,6 +49,11 @@ class FakeClient {
     ::CloseHandle(process_.hThread);
   }
   bool started() const { return started_; }
+  DWORD id() const { return process_.dwProcessId; }
+  void stop() {
+    ::TerminateProcess(process_.hProcess, 0);
+    ::WaitForSingleObject(process_.hProcess, 5000);
+  }
 
  private:
   PROCESS_INFORMATION process_{};
@@ -95,6 +103,57 @@ TEST_F(WindowsDiscoveryTest, FailingWmicFallsBackToTheRunningProcesses) {
   ASSERT_TRUE(info.ok()) << info.error().text();
   EXPECT_EQ(info->port, "40417");
   EXPECT_EQ(info->authToken, "Real_Tok-1");
+}
+
+// A client run as administrator: its command line cannot be read, but its program's path can.
+TEST_F(WindowsDiscoveryTest, AClientWithoutOptionsIsFoundThroughTheLockfileBesideItsProgram) {
+  installWmic("CommandLine  \r\r\n\r\r\n", 0);  // what wmic shows of such a client
+  clientUnreadableDisplayed = false;
+  FakeClient client(bin, "--no-rads");
+  ASSERT_TRUE(client.started());
+  std::vector<platform::ProcessImage> images;
+  for (int tries = 0; tries < 50 && images.empty(); ++tries) {
+    ::Sleep(20);  // the child may not be listed at once
+    auto listed = platform::listProcessImages("leagueclientux.EXE");
+    ASSERT_TRUE(listed.ok()) << listed.error().text();
+    images = *listed;
+  }
+  ASSERT_EQ(images.size(), 1u);
+  EXPECT_EQ(images[0].id, client.id());
+  EXPECT_TRUE(std::filesystem::equivalent(testing::fromUtf8(images[0].path),
+                                          bin.path() / "LeagueClientUx.exe"))
+      << images[0].path;
+  EXPECT_TRUE(platform::processRunning(client.id()));
+  EXPECT_TRUE(platform::processRunning(::GetCurrentProcessId()));
+  EXPECT_FALSE(platform::processRunning(4000000000u));
+
+  const auto attempt = [](std::string* printed) {
+    ::testing::internal::CaptureStdout();
+    auto info = getClientInfo(kWindows);
+    *printed = ::testing::internal::GetCapturedStdout();
+    return info;
+  };
+  std::string printed;
+  auto info = attempt(&printed);
+  ASSERT_TRUE(info.ok()) << info.error().text();
+  EXPECT_EQ(info->port, "");
+  EXPECT_EQ(printed,
+            "The League of Legends client is running, but Varlo cannot read its port and token. "
+            "If the client runs as administrator, start Varlo as administrator too.\n");
+
+  bin.write("lockfile", "LeagueClient:" + std::to_string(client.id()) + ":50236:Tok_en-1:https");
+  info = attempt(&printed);
+  ASSERT_TRUE(info.ok()) << info.error().text();
+  EXPECT_EQ(info->port, "50236");
+  EXPECT_EQ(info->authToken, "Tok_en-1");
+  EXPECT_EQ(printed, "");
+
+  client.stop();  // the lockfile stays behind, and names no running process
+  EXPECT_FALSE(platform::processRunning(client.id()));
+  info = attempt(&printed);
+  ASSERT_TRUE(info.ok()) << info.error().text();
+  EXPECT_EQ(info->port, "");
+  EXPECT_EQ(printed, "Please open the League of Legends client\n");
 }
 
 TEST_F(WindowsDiscoveryTest, MissingWmicAndNoClientAsksForTheClient) {

@@ -3,6 +3,7 @@
 #include <string>
 
 #include "game/game.hpp"
+#include "lolclient/client_start.hpp"
 #include "platform/console.hpp"
 #include "plog/plog.hpp"
 
@@ -24,9 +25,16 @@ Background::Background(const lolclient::LoLClient& lolClient,
       announcer(championMap) {}
 
 Status Background::Loop(const platform::StopSignal& quit) {
-  for (;;) {
+  // The turn's first request may find the client still starting: it waits for it, in the
+  // watcher's own waits.
+  auto startWait = [&](std::chrono::seconds duration) {
+    wait(duration, quit);
+    return !quit.raised();
+  };
+  for (bool first = true;; first = false) {
     if (quit.raised()) return {};
-    auto session = lolClient.GetGameSession();
+    auto session = first ? lolclient::GetGameSessionOnceStarted(lolClient, startWait)
+                         : lolClient.GetGameSession();
     if (!session) return session.error();
     if (game::GetPhase(*session) == game::Phase_CHAMP_SELECT) {
       if (auto step = ChampSelect(); !step) return step;

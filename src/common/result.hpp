@@ -8,14 +8,25 @@
 
 namespace varlo {
 
-// An error travels as its text; each layer wraps the cause in a message of its own.
+// What kind of failure an error is, where a caller acts on the kind; most are `other`.
+enum class ErrorKind {
+  other,
+  // The connection was refused, or reset before any reply: nothing accepts it yet.
+  connectionRefused,
+};
+
+// An error travels as its text, and its kind; each layer wraps the cause in a message of its own
+// and keeps the cause's kind.
 class Error {
  public:
-  explicit Error(std::string text) : text_(std::move(text)) {}
+  explicit Error(std::string text, ErrorKind kind = ErrorKind::other)
+      : text_(std::move(text)), kind_(kind) {}
   const std::string& text() const { return text_; }
+  ErrorKind kind() const { return kind_; }
 
  private:
   std::string text_;
+  ErrorKind kind_;
 };
 
 // Puts `arg` in place of the first "%s" of `format`; a format without "%s" stays as it is.
@@ -27,7 +38,7 @@ inline std::string fill(std::string_view format, std::string_view arg) {
 
 // The cause wrapped in a layer's message, such as "Error performing GetGameSession request: %s".
 inline Error wrap(std::string_view format, const Error& cause) {
-  return Error(fill(format, cause.text()));
+  return Error(fill(format, cause.text()), cause.kind());
 }
 
 // A value, or the error that kept it from being made.

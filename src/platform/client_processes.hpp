@@ -1,7 +1,9 @@
 #pragma once
 
+#include <cstdint>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "common/result.hpp"
 
@@ -13,5 +15,21 @@ namespace varlo::platform {
 // passed over, so none readable gives no lines; it fails only when the system cannot list
 // processes, or on systems where no such reading exists.
 Result<std::string> listCommandLines(std::string_view executableName);
+
+// A running process and the full path of its program; the path is empty where the system does not
+// tell it.
+struct ProcessImage {
+  std::uint32_t id = 0;
+  std::string path;
+};
+
+// The running processes whose executable is named `executableName` (letter case aside), with
+// their programs' paths. The path can often be read where the command line cannot (a process run
+// as administrator). It fails only when the system cannot list processes, or on systems where no
+// such listing exists.
+Result<std::vector<ProcessImage>> listProcessImages(std::string_view executableName);
+
+// Whether a process with this id runs now. One that the system refuses to open runs.
+bool processRunning(std::uint32_t id);
 
 }  // namespace varlo::platform

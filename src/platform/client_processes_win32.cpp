@@ -80,9 +80,9 @@ bool readCommandLine(DWORD id, std::wstring* commandLine) {
   return readable.valid() && readCommandLineFromPeb(readable.get(), commandLine);
 }
 
-}  // namespace
-
-Result<std::string> listCommandLines(std::string_view executableName) {
+// Calls `visit` with each running process named `executableName`.
+template <class Visit>
+Status forEachProcessNamed(std::string_view executableName, Visit visit) {
   OwnedHandle snapshot(::CreateToolhelp32Snapshot(TH32CS_SNAPPROCESS, 0));
   if (!snapshot.valid()) {
     DWORD code = ::GetLastError();
@@ -91,16 +91,52 @@ Result<std::string> listCommandLines(std::string_view executableName) {
   const std::wstring wanted = widen(executableName);
   PROCESSENTRY32W entry{};
   entry.dwSize = sizeof entry;
-  std::string lines;
   for (BOOL more = ::Process32FirstW(snapshot.get(), &entry); more;
        more = ::Process32NextW(snapshot.get(), &entry)) {
-    if (!sameName(entry.szExeFile, wanted)) continue;
+    if (sameName(entry.szExeFile, wanted)) visit(entry.th32ProcessID);
+  }
+  return {};
+}
+
+// The full path of process `id`'s program, or empty when it cannot be read.
+std::string imagePath(DWORD id) {
+  OwnedHandle process(::OpenProcess(PROCESS_QUERY_LIMITED_INFORMATION, FALSE, id));
+  if (!process.valid()) return {};
+  std::wstring path(32768, L'\0');
+  DWORD size = static_cast<DWORD>(path.size());
+  if (!::QueryFullProcessImageNameW(process.get(), 0, path.data(), &size)) return {};
+  path.resize(size);
+  return narrow(path);
+}
+
+}  // namespace
+
+Result<std::string> listCommandLines(std::string_view executableName) {
+  std::string lines;
+  auto listed = forEachProcessNamed(executableName, [&](DWORD id) {
     // A process that cannot be read (one that is exiting, or another user's) is passed over:
     // with no readable one left, the client counts as not running, and discovery looks again.
     std::wstring commandLine;
-    if (readCommandLine(entry.th32ProcessID, &commandLine)) lines += narrow(commandLine) + "\n";
-  }
+    if (readCommandLine(id, &commandLine)) lines += narrow(commandLine) + "\n";
+  });
+  if (!listed) return listed.error();
   return lines;
+}
+
+Result<std::vector<ProcessImage>> listProcessImages(std::string_view executableName) {
+  std::vector<ProcessImage> images;
+  auto listed = forEachProcessNamed(executableName, [&](DWORD id) {
+    images.push_back(ProcessImage{id, imagePath(id)});
+  });
+  if (!listed) return listed.error();
+  return images;
+}
+
+bool processRunning(std::uint32_t id) {
+  OwnedHandle process(::OpenProcess(PROCESS_QUERY_LIMITED_INFORMATION, FALSE, id));
+  if (!process.valid()) return ::GetLastError() == ERROR_ACCESS_DENIED;
+  DWORD status = 0;
+  return ::GetExitCodeProcess(process.get(), &status) && status == STILL_ACTIVE;
 }
 
 }  // namespace varlo::platform

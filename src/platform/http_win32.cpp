@@ -12,7 +12,13 @@ namespace {
 // WinHTTP keeps the texts of its own error codes (12000 and up) in winhttp.dll.
 Error winhttpError(std::string_view what, DWORD code) {
   const bool own = code >= WINHTTP_ERROR_BASE && code <= WINHTTP_ERROR_LAST;
-  return systemError(what, code, own ? ::GetModuleHandleW(L"winhttp.dll") : nullptr);
+  Error error = systemError(what, code, own ? ::GetModuleHandleW(L"winhttp.dll") : nullptr);
+  // Nothing accepted the connection, or the peer reset it before the reply. Windows says so in
+  // WinHTTP's codes; Wine passes on the socket's own.
+  const bool refused = code == ERROR_WINHTTP_CANNOT_CONNECT ||
+                       code == ERROR_WINHTTP_CONNECTION_ERROR || code == WSAECONNREFUSED ||
+                       code == WSAECONNRESET;
+  return refused ? Error(error.text(), ErrorKind::connectionRefused) : error;
 }
 
 class InternetHandle {

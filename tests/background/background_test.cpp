@@ -6,10 +6,12 @@
 #include <chrono>
 #include <fstream>
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "support/child_process.hpp"
+#include "support/raw_http_server.hpp"
 #include "support/workers.hpp"
 
 namespace varlo::background {
@@ -375,6 +377,43 @@ TEST_F(WatcherTest, FailuresEndTheLoopWithTheirError) {
     EXPECT_TRUE(bench.patchBodies().empty());
     bench.game.setRawReply(c.path, std::nullopt);
   }
+}
+
+// The client's port opens a little after its process is listed: the watcher's first request
+// waits for it in the watcher's own waits, and says nothing meanwhile. A later refusal (the client
+// has closed) ends the watcher at once. The client here answers plain HTTP and keeps no
+// connection open, so that it closes at once.
+TEST(WatcherStartTest, OnlyTheFirstRequestWaitsForAClientThatIsStillStarting) {
+  WorkerBench bench;  // the store and the champion table; the client is this test's own
+  auto dead = std::make_unique<testing::DeadPort>();
+  const int port = dead->port();
+  auto client = lolclient::NewLoLClient("late-token", "http://127.0.0.1:%s/", std::to_string(port));
+  std::unique_ptr<testing::RawHttpServer> game;
+  std::vector<std::chrono::seconds> waits;
+  auto watcher = NewBackground(*client, bench.champions, *bench.store,
+                               [&](std::chrono::seconds wait, const platform::StopSignal&) {
+                                 waits.push_back(wait);
+                                 if (waits.size() == 2) {  // the port opens
+                                   dead.reset();
+                                   game = std::make_unique<testing::RawHttpServer>(
+                                       [](const std::string&, const std::string&) {
+                                         return std::string(
+                                             "HTTP/1.1 200 OK\r\nContent-Length: 17\r\n\r\n"
+                                             R"({"phase":"Lobby"})");
+                                       },
+                                       /*closeAfterReply=*/true, port);
+                                 }
+                                 if (waits.size() == 3) game.reset();  // the client closes
+                               });
+  platform::StopSignal quit;
+  ::testing::internal::CaptureStdout();
+  ::testing::internal::CaptureStderr();
+  auto ended = watcher.Loop(quit);
+  EXPECT_EQ(::testing::internal::GetCapturedStdout(), "");
+  EXPECT_EQ(::testing::internal::GetCapturedStderr(), "");
+  ASSERT_FALSE(ended.ok());
+  EXPECT_EQ(ended.error().kind(), ErrorKind::connectionRefused);
+  EXPECT_EQ(waits, (std::vector<std::chrono::seconds>{1s, 1s, 10s}));
 }
 
 TEST_F(WatcherTest, RaisedStopEndsTheLoopBeforeAnyRequest) {

@@ -177,9 +177,10 @@ class EndToEnd : public ::testing::TestWithParam<Kind> {
     sim::writeFileAtomically((bin / "listing").string(), listing);
   }
 
-  void startClient(const std::string& phase, long long champion) {
+  void startClient(const std::string& phase, long long champion,
+                   std::chrono::seconds portOpensAfter = 0s) {
     if (kind() == Kind::Linux) {
-      client = std::make_unique<GameClientProcess>(kToken);
+      client = std::make_unique<GameClientProcess>(kToken, portOpensAfter);
     } else {
       client = std::make_unique<GameClientInProcess>(kToken);
     }
@@ -314,8 +315,17 @@ std::string outputs(const ChildProcess& run) {
 }
 
 TEST_P(EndToEnd, ChampionSelectWithoutFilesSavesTheClientsBindingsAsDefaultAndAppliesThem) {
-  startClient("ChampSelect", 103);
+  // The linux kind's client is listed 3 s before its port opens, as a client that is still
+  // starting: the turn's first request waits for it.
+  const auto portOpensAfter = kind() == Kind::Linux ? 3s : 0s;
+  const auto clientStarted = std::chrono::steady_clock::now();
+  startClient("ChampSelect", 103, portOpensAfter);
   auto& varlo = startVarlo();
+  ASSERT_TRUE(varlo.waitForOut(kBanner, 30s)) << outputs(varlo);
+  if (portOpensAfter > 0s) {
+    ASSERT_LT(std::chrono::steady_clock::now(), clientStarted + portOpensAfter)
+        << "Varlo started too slowly to meet a port that was not open yet";
+  }
   ASSERT_TRUE(varlo.waitForOut(kAhriDefault, 30s)) << outputs(varlo);
   // The client holds them already: later passes send nothing.
   ASSERT_TRUE(passesGoBy(2)) << outputs(varlo);

@@ -94,6 +94,15 @@ std::optional<WineSetup> wineSetup() {
                    std::filesystem::absolute(prefix)};
 }
 
+void WineTest::SetUp() {
+  auto setup = wineSetup();
+  if (!setup) {
+    if (std::getenv("VARLO_WINE_PROGRAM")) FAIL() << "the Wine setup is incomplete";
+    GTEST_SKIP() << "scripts/test-windows runs this under Wine";
+  }
+  wine = *setup;
+}
+
 std::string trustInPrefix(const WineSetup& wine, const std::filesystem::path& authority) {
   testing::ChildProcess trust(
       {wine.launcher,
@@ -125,9 +134,14 @@ std::size_t GameClient::count(const std::string& method, const std::string& path
   return found;
 }
 
-GameClientProcess::GameClientProcess(const std::string& token) {
-  process_ = std::make_unique<testing::ChildProcess>(testing::ChildProcess::Options{
-      VARLO_GAME_CLIENT_PROGRAM, {"--remoting-auth-token=" + token}, {}, {}});
+GameClientProcess::GameClientProcess(const std::string& token,
+                                     std::chrono::seconds portOpensAfter) {
+  std::vector<std::string> args{"--remoting-auth-token=" + token};
+  if (portOpensAfter.count() > 0) {
+    args.push_back("--listen-after=" + std::to_string(portOpensAfter.count()));
+  }
+  process_ = std::make_unique<testing::ChildProcess>(
+      testing::ChildProcess::Options{VARLO_GAME_CLIENT_PROGRAM, args, {}, {}});
   // The first line: "LeagueClientUx serving https://127.0.0.1:P/ control http://127.0.0.1:C/".
   static const std::regex serving(
       R"(https://127\.0\.0\.1:(\d+)/ control http://127\.0\.0\.1:(\d+)/\n)");

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <gtest/gtest.h>
 #include <httplib.h>
 
 #include <chrono>
@@ -51,6 +52,16 @@ struct WineSetup {
 };
 // Nothing when the variables are not all set or wine is not on PATH.
 std::optional<WineSetup> wineSetup();
+
+// A test of varlo.exe under Wine, set up by scripts/test-windows: skipped without that setup, and
+// failed when it is incomplete. A test that extends SetUp goes on only while `ready()`.
+class WineTest : public ::testing::TestWithParam<Kind> {
+ protected:
+  void SetUp() override;
+  bool ready() const { return !IsSkipped() && !HasFatalFailure(); }
+
+  WineSetup wine;
+};
 
 // Makes the certificate authority in the PEM file `authority` trusted inside the prefix; gives the
 // failure's text, or nothing.
@@ -106,10 +117,12 @@ class GameClientInProcess : public GameClient {
 };
 
 // The LeagueClientUx program, a process that the real listing finds, driven through its control
-// endpoint.
+// endpoint. With `portOpensAfter`, its API port accepts connections only that long after it
+// starts, as a client that is still starting does.
 class GameClientProcess : public GameClient {
  public:
-  explicit GameClientProcess(const std::string& token);
+  explicit GameClientProcess(const std::string& token,
+                             std::chrono::seconds portOpensAfter = std::chrono::seconds(0));
   int port() const override { return port_; }
   void setPhase(const std::string& phase) override { put("/control/phase", phase); }
   void setChampion(long long champion) override {

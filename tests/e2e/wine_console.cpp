@@ -90,15 +90,11 @@ class Terminal {
 
 // The simulators and the stand-in wmic.exe under one scratch folder, the game client in champion
 // select with no champion locked in (the watcher asks once a second).
-class WineEndToEnd : public ::testing::TestWithParam<Kind> {
+class WineEndToEnd : public WineTest {
  protected:
   void SetUp() override {
-    auto setup = wineSetup();
-    if (!setup) {
-      if (std::getenv("VARLO_WINE_PROGRAM")) FAIL() << "the Wine setup is incomplete";
-      GTEST_SKIP() << "scripts/test-windows runs this under Wine";
-    }
-    wine = *setup;
+    WineTest::SetUp();
+    if (!ready()) return;
     for (const auto& folder : {bin, work}) fs::create_directories(folder);
     root.write("authority.pem", staticData.authorityPem());
     ASSERT_EQ(trustInPrefix(wine, root.path() / "authority.pem"), "");
@@ -187,7 +183,6 @@ class WineEndToEnd : public ::testing::TestWithParam<Kind> {
   GameClientInProcess client{kToken};
   const fs::path bin = root.path() / "bin";
   const fs::path work = root.path() / "work";
-  WineSetup wine;
   std::vector<std::string> users;
   std::vector<std::unique_ptr<ChildProcess>> runs;
   std::unique_ptr<Terminal> terminal;

@@ -8,8 +8,9 @@
 // Copied under the name wmic, it stands in for the listing command: it writes the file "listing"
 // of its own folder and ends with the status in the file "status" there (0 when absent).
 // Copied under the name LeagueClientUx, it stands in for the game client: it makes the file
-// "running" in its own folder, so that a test can tell when it has started, and waits a minute,
-// or until the test ends it.
+// "running" in its own folder, holding its process id, so that a test can tell when it has
+// started and write a lockfile that names it, and waits three minutes, or until the test ends
+// it.
 
 #include <chrono>
 #include <cstdio>
@@ -26,6 +27,8 @@
 #include <fcntl.h>
 #include <io.h>
 #include <windows.h>
+#else
+#include <unistd.h>
 #endif
 
 namespace fs = std::filesystem;
@@ -41,6 +44,14 @@ fs::path ownPath([[maybe_unused]] const char* argv0) {
   return fs::read_symlink("/proc/self/exe");
 #else
   return fs::absolute(argv0);
+#endif
+}
+
+unsigned long processId() {
+#ifdef _WIN32
+  return ::GetCurrentProcessId();
+#else
+  return static_cast<unsigned long>(::getpid());
 #endif
 }
 
@@ -64,8 +75,10 @@ int run(const std::vector<std::string>& args) {
     return code;
   }
   if (name == "LeagueClientUx") {
-    std::ofstream(self.parent_path() / "running").put('\n');
-    std::this_thread::sleep_for(std::chrono::minutes(1));
+    // Written whole before it appears under its name.
+    std::ofstream(self.parent_path() / "running.partial", std::ios::binary) << processId() << '\n';
+    fs::rename(self.parent_path() / "running.partial", self.parent_path() / "running");
+    std::this_thread::sleep_for(std::chrono::minutes(3));
     return 0;
   }
   const std::string mode = args.size() > 1 ? args[1] : "";

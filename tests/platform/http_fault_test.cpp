@@ -4,6 +4,7 @@
 
 #include <chrono>
 #include <string>
+#include <vector>
 
 #include "platform/http.hpp"
 #include "support/raw_http_server.hpp"
@@ -76,6 +77,42 @@ TEST(HttpFaultTest, PeerThatClosesMidReplyFailsAtOnceAndTheClientGoesOn) {
     auto next = client.send(get(whole.url("/")));
     ASSERT_TRUE(next.ok()) << cut.name << ": " << next.error().text();
     EXPECT_EQ(next->body, "{}");
+  }
+}
+
+// The first request of a turn is sent again while the client is still starting: only a refused
+// or reset connection says that, never a peer that answered in part or not at all.
+TEST(HttpFaultTest, RefusedAndResetConnectionsAreToldApartFromOtherFailures) {
+  testing::DeadPort dead;
+  testing::DeadPort resetting(testing::DeadPort::Connections::reset);
+  RawHttpServer cutShort([](const std::string&, const std::string&) { return kCuts[2].reply; },
+                         /*closeAfterReply=*/true);
+  RawHttpServer closesUnanswered([](const std::string&, const std::string&) { return ""; },
+                                 /*closeAfterReply=*/true);
+  const auto at = [](const char* scheme, int port) {
+    return std::string(scheme) + "://127.0.0.1:" + std::to_string(port) + "/";
+  };
+  struct Case {
+    const char* name;
+    std::string url;
+    ErrorKind kind;
+  };
+  // In this order on one client: each failure that is not a refusal follows one that is, and
+  // must not be taken for it.
+  const std::vector<Case> cases = {
+      {"refused", at("http", dead.port()), ErrorKind::connectionRefused},
+      {"refused, TLS", at("https", dead.port()), ErrorKind::connectionRefused},
+      {"reset after the request", at("http", resetting.port()), ErrorKind::connectionRefused},
+      {"reset in the TLS handshake", at("https", resetting.port()), ErrorKind::connectionRefused},
+      {"closed in the middle of the reply", cutShort.url("/"), ErrorKind::other},
+      {"closed without a reply", closesUnanswered.url("/"), ErrorKind::other},
+      {"a URL that names no port", "http://127.0.0.1:99999/", ErrorKind::other},
+  };
+  HttpClient client = quickClient();
+  for (const auto& c : cases) {
+    auto response = client.send(get(c.url));
+    ASSERT_FALSE(response.ok()) << c.name;
+    EXPECT_EQ(response.error().kind(), c.kind) << c.name << ": " << response.error().text();
   }
 }
 

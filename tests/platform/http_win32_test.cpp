@@ -17,8 +17,10 @@ namespace {
 
 class OneReplyServer {
  public:
-  // An empty reply: read the request and never answer.
-  explicit OneReplyServer(std::string reply) : reply_(std::move(reply)) {
+  // An empty reply: read the request and never answer. With `reset`, the connection is reset
+  // once the request has been read.
+  explicit OneReplyServer(std::string reply, bool reset = false)
+      : reply_(std::move(reply)), reset_(reset) {
     WSADATA data;
     ::WSAStartup(MAKEWORD(2, 2), &data);
     listener_ = ::socket(AF_INET, SOCK_STREAM, IPPROTO_TCP);
@@ -79,6 +81,13 @@ class OneReplyServer {
             (length < headersEnd ? std::strtoul(received_.c_str() + length + 16, nullptr, 10) : 0);
       }
     }
+    if (reset_) {
+      const linger abortive{1, 0};  // closing then resets the connection
+      ::setsockopt(connection, SOL_SOCKET, SO_LINGER, reinterpret_cast<const char*>(&abortive),
+                   sizeof abortive);
+      ::closesocket(connection);
+      return;
+    }
     if (!reply_.empty()) {
       ::send(connection, reply_.data(), static_cast<int>(reply_.size()), 0);
       ::shutdown(connection, SD_SEND);
@@ -89,6 +98,7 @@ class OneReplyServer {
   }
 
   std::string reply_;
+  bool reset_ = false;
   SOCKET listener_ = INVALID_SOCKET;
   int port_ = 0;
   std::atomic<bool> closing_{false};
@@ -184,6 +194,12 @@ TEST(HttpWin32Test, FailuresCarryTheWinHttpErrorCode) {
   auto refused = client.send(request("GET", closedUrl));
   ASSERT_FALSE(refused.ok());
   EXPECT_NE(refused.error().text().find("12029"), std::string::npos) << refused.error().text();
+  EXPECT_EQ(refused.error().kind(), ErrorKind::connectionRefused);
+
+  OneReplyServer resetting("", /*reset=*/true);
+  auto reset = client.send(request("GET", resetting.url("x")));
+  ASSERT_FALSE(reset.ok());
+  EXPECT_EQ(reset.error().kind(), ErrorKind::connectionRefused) << reset.error().text();
 
   OneReplyServer silent("");
   auto timedOut = client.send(request("GET", silent.url("x")));
@@ -191,6 +207,7 @@ TEST(HttpWin32Test, FailuresCarryTheWinHttpErrorCode) {
   // Windows says ERROR_WINHTTP_TIMEOUT; Wine passes on the socket's WSAETIMEDOUT.
   const std::string& text = timedOut.error().text();
   EXPECT_TRUE(text.ends_with("(error 12002)") || text.ends_with("(error 10060)")) << text;
+  EXPECT_EQ(timedOut.error().kind(), ErrorKind::other);
 
   for (const char* url : {"ftp://127.0.0.1/x", "http://127.0.0.1:12ab/x", "nonsense"}) {
     EXPECT_FALSE(client.send(request("GET", url)).ok()) << url;

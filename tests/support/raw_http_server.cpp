@@ -3,19 +3,22 @@
 #include <netinet/in.h>
 #include <strings.h>
 #include <sys/socket.h>
+#include <sys/time.h>
 #include <unistd.h>
 
+#include <cstdint>
 #include <stdexcept>
 
 namespace varlo::testing {
 namespace {
 
-// Binds a TCP socket to a free port of 127.0.0.1 and gives the socket and the port.
-std::pair<int, int> bindLoopback() {
+// Binds a TCP socket to `port` of 127.0.0.1 (0: a free one) and gives the socket and the port.
+std::pair<int, int> bindLoopback(int port = 0) {
   int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
   sockaddr_in address{};
   address.sin_family = AF_INET;
   address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  address.sin_port = htons(static_cast<std::uint16_t>(port));
   socklen_t size = sizeof address;
   if (fd < 0 || ::bind(fd, reinterpret_cast<sockaddr*>(&address), size) != 0 ||
       ::getsockname(fd, reinterpret_cast<sockaddr*>(&address), &size) != 0) {
@@ -47,9 +50,9 @@ bool writeAll(int fd, const std::string& text) {
 
 }  // namespace
 
-RawHttpServer::RawHttpServer(Answer answer, bool closeAfterReply)
+RawHttpServer::RawHttpServer(Answer answer, bool closeAfterReply, int port)
     : answer_(std::move(answer)), closeAfterReply_(closeAfterReply) {
-  std::tie(listenFd_, port_) = bindLoopback();
+  std::tie(listenFd_, port_) = bindLoopback(port);
   if (::listen(listenFd_, 64) != 0) throw std::runtime_error("unable to listen");
   acceptor_ = std::thread([this] { acceptLoop(); });
 }
@@ -124,11 +127,30 @@ void RawHttpServer::serveConnection(int fd) {
   ::close(fd);
 }
 
-DeadPort::DeadPort() {
+DeadPort::DeadPort(Connections connections) {
   std::tie(fd_, port_) = bindLoopback();
+  if (connections == Connections::refused) return;
+  if (::listen(fd_, 64) != 0) throw std::runtime_error("unable to listen");
+  resetter_ = std::thread([this] {
+    for (;;) {
+      int connection = ::accept4(fd_, nullptr, nullptr, SOCK_CLOEXEC);
+      if (connection < 0) return;  // the listening socket was shut down
+      const timeval bound{1, 0};   // a peer that sends nothing cannot hold this thread
+      ::setsockopt(connection, SOL_SOCKET, SO_RCVTIMEO, &bound, sizeof bound);
+      char buffer[4096];
+      (void)::recv(connection, buffer, sizeof buffer, 0);
+      const linger reset{1, 0};  // closing then sends a reset, not an orderly end
+      ::setsockopt(connection, SOL_SOCKET, SO_LINGER, &reset, sizeof reset);
+      ::close(connection);
+    }
+  });
 }
 
 DeadPort::~DeadPort() {
+  if (resetter_.joinable()) {
+    ::shutdown(fd_, SHUT_RDWR);  // wakes the thread
+    resetter_.join();
+  }
   ::close(fd_);
 }
 

@@ -15,13 +15,13 @@ namespace varlo::testing {
 // (request line and header lines, as received) and body go to `answer`, whose text is written
 // back as the whole reply; nullopt keeps the connection open without a reply until the end.
 // With `closeAfterReply` the server closes each connection once its first reply is written, so
-// a reply cut short ends with the connection.
+// a reply cut short ends with the connection. It listens on `port`, or on a free one.
 class RawHttpServer {
  public:
   using Answer =
       std::function<std::optional<std::string>(const std::string& head, const std::string& body)>;
 
-  explicit RawHttpServer(Answer answer, bool closeAfterReply = false);
+  explicit RawHttpServer(Answer answer, bool closeAfterReply = false, int port = 0);
   ~RawHttpServer();
   RawHttpServer(const RawHttpServer&) = delete;
   RawHttpServer& operator=(const RawHttpServer&) = delete;
@@ -49,10 +49,13 @@ class RawHttpServer {
   std::thread acceptor_;
 };
 
-// A port on 127.0.0.1 that is reserved and refuses connections while this object lives.
+// A port on 127.0.0.1 that is reserved while this object lives, with no server behind it: it
+// refuses connections, or, made to reset them, accepts each one, reads what comes first and resets
+// it, as a server that is still starting may.
 class DeadPort {
  public:
-  DeadPort();
+  enum class Connections { refused, reset };
+  explicit DeadPort(Connections connections = Connections::refused);
   ~DeadPort();
   DeadPort(const DeadPort&) = delete;
   DeadPort& operator=(const DeadPort&) = delete;
@@ -61,6 +64,7 @@ class DeadPort {
  private:
   int fd_ = -1;
   int port_ = 0;
+  std::thread resetter_;
 };
 
 }  // namespace varlo::testing

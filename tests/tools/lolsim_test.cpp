@@ -14,6 +14,7 @@
 #include "platform/http.hpp"
 #include "platform/process.hpp"
 #include "support/champion_lists.hpp"
+#include "support/raw_http_server.hpp"
 #include "support/scratch.hpp"
 
 namespace varlo::sim {
@@ -245,6 +246,7 @@ class RunningProgram {
     }
   }
   ~RunningProgram() { stop(); }
+  pid_t pid() const { return pid_; }
   int stop() {
     if (pid_ <= 0) return status_;
     ::kill(pid_, SIGTERM);
@@ -263,7 +265,9 @@ TEST(LeagueClientUxRealProcessTest, ListedWithItsPortAndTokenAndServes) {
   auto info = folder.path() / "info";
   RunningProgram program({VARLO_BINARY_DIR "/tools/lolsim/LeagueClientUx",
                           "--remoting-auth-token=s3cret", "--info-file=" + info.string(),
-                          "--champion-summary=" VARLO_FIXTURES_DIR "/champion-summary-ko_KR.json"});
+                          "--champion-summary=" VARLO_FIXTURES_DIR "/champion-summary-ko_KR.json",
+                          "--lockfile-dir=" + folder.path().string()});
+  const auto pid = program.pid();
   auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
   while (!std::filesystem::exists(info) && std::chrono::steady_clock::now() < deadline) {
     std::this_thread::sleep_for(std::chrono::milliseconds(10));
@@ -294,8 +298,40 @@ TEST(LeagueClientUxRealProcessTest, ListedWithItsPortAndTokenAndServes) {
     EXPECT_EQ(Json::parse(response->body), Json::parse(testing::koreanChampionSummary()));
   }  // the client closes its connection before the program is asked to end
 
+  // Like the client's, the lockfile names the process, its port and its token while it runs.
+  EXPECT_EQ(testing::readFile(folder.path() / "lockfile"),
+            "LeagueClient:" + std::to_string(pid) + ":" + port + ":s3cret:https");
   int status = program.stop();
   EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+  EXPECT_FALSE(std::filesystem::exists(folder.path() / "lockfile"));
+}
+
+TEST(GameClientSimulatorLateTest, ItsPortRefusesConnectionsUntilTheDelayIsOver) {
+  const int port = testing::DeadPort().port();
+  // A client of its own for each request, whose connection closes with it: a server ends only
+  // once its kept-alive connections have.
+  const auto get = [url = "https://127.0.0.1:" + std::to_string(port) + "/x"] {
+    return HttpClient{platform::HttpSettings{false, false}}.send(
+        *platform::newHttpRequest("GET", url));
+  };
+  {
+    GameClientSimulator late("s3cret", port, std::chrono::minutes(1));
+    EXPECT_EQ(late.port(), port);
+    auto refused = get();
+    ASSERT_FALSE(refused.ok());
+    EXPECT_EQ(refused.error().kind(), ErrorKind::connectionRefused);
+  }  // ends without waiting for its port to open
+
+  const auto started = std::chrono::steady_clock::now();
+  GameClientSimulator soon("s3cret", port, std::chrono::milliseconds(200));
+  Result<HttpResponse> answered = Error("not sent");
+  while (!answered && std::chrono::steady_clock::now() - started < std::chrono::seconds(10)) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    answered = get();
+  }
+  ASSERT_TRUE(answered.ok()) << answered.error().text();
+  EXPECT_EQ(answered->status, 401);
+  EXPECT_GE(std::chrono::steady_clock::now() - started, std::chrono::milliseconds(200));
 }
 
 }  // namespace

@@ -2,6 +2,7 @@
 
 #include <openssl/evp.h>
 
+#include <cstdio>
 #include <sstream>
 #include <stdexcept>
 
@@ -98,7 +99,8 @@ std::vector<ScriptStep> demoScript() {
       "0 Lobby 0\n");
 }
 
-GameClientSimulator::GameClientSimulator(std::string token, int port)
+GameClientSimulator::GameClientSimulator(std::string token, int port,
+                                         std::chrono::milliseconds listenAfter)
     : token_(std::move(token)), expectedAuthorization_("Basic " + base64("riot:" + token_)) {
   Identity identity = makeSelfSigned({"127.0.0.1"});
   https_ = std::make_unique<httplib::SSLServer>(identity.certificate.get(), identity.key.get());
@@ -111,7 +113,28 @@ GameClientSimulator::GameClientSimulator(std::string token, int port)
   https_->Put(".*", handler);
   https_->Post(".*", handler);
   https_->Delete(".*", handler);
+  if (listenAfter > std::chrono::milliseconds(0)) {
+    if (port == 0) throw std::invalid_argument("a port that opens late must be given");
+    port_ = port;
+    opener_ = std::thread([this, listenAfter] { listenLater(listenAfter); });
+    return;
+  }
   server_ = std::make_unique<ServerThread>(*https_, port);
+  port_ = server_->port();
+}
+
+void GameClientSimulator::listenLater(std::chrono::milliseconds delay) {
+  {
+    std::unique_lock lock(mutex_);
+    if (changed_.wait_for(lock, delay, [this] { return stopping_; })) return;
+  }
+  try {
+    auto server = std::make_unique<ServerThread>(*https_, port_);
+    std::lock_guard lock(mutex_);
+    server_ = std::move(server);
+  } catch (const std::exception& error) {
+    std::fprintf(stderr, "LeagueClientUx: %s\n", error.what());
+  }
 }
 
 GameClientSimulator::~GameClientSimulator() {
@@ -122,6 +145,7 @@ GameClientSimulator::~GameClientSimulator() {
   changed_.notify_all();
   std::lock_guard scripting(scripting_);
   if (script_.joinable()) script_.join();
+  if (opener_.joinable()) opener_.join();
   server_.reset();
 }
 

@@ -42,13 +42,16 @@ nlohmann::ordered_json defaultInputSettings();
 // the input settings. Tests and the demo change its state while it runs.
 class GameClientSimulator {
  public:
-  // Serves on `port` (0: a free one) until destroyed.
-  explicit GameClientSimulator(std::string token, int port = 0);
+  // Serves on `port` (0: a free one) until destroyed. With `listenAfter`, the port accepts
+  // connections only that long after construction, as a client that is still starting does; such
+  // a port must be given.
+  explicit GameClientSimulator(std::string token, int port = 0,
+                               std::chrono::milliseconds listenAfter = {});
   ~GameClientSimulator();
   GameClientSimulator(const GameClientSimulator&) = delete;
   GameClientSimulator& operator=(const GameClientSimulator&) = delete;
 
-  int port() const { return server_->port(); }
+  int port() const { return port_; }
   const std::string& token() const { return token_; }
 
   void setPhase(std::string phase);
@@ -90,6 +93,7 @@ class GameClientSimulator {
   void patch(const httplib::Request& request, httplib::Response& response);
   void holdPatch();
   void stopScript();
+  void listenLater(std::chrono::milliseconds delay);
 
   const std::string token_;
   const std::string expectedAuthorization_;
@@ -111,7 +115,9 @@ class GameClientSimulator {
   std::mutex scripting_;  // one start or stop of a walk at a time
   std::thread script_;
   std::unique_ptr<httplib::SSLServer> https_;
-  std::unique_ptr<ServerThread> server_;
+  int port_ = 0;
+  std::thread opener_;                    // opens a late port
+  std::unique_ptr<ServerThread> server_;  // set by the opener under mutex_
 };
 
 }  // namespace varlo::sim

@@ -2,17 +2,24 @@
 //
 //   LeagueClientUx --remoting-auth-token=TOKEN [--app-port=PORT] [--control-port=PORT]
 //                  [--script=demo|FILE] [--info-file=PATH] [--champion-summary=FILE]
+//                  [--listen-after=SECONDS] [--lockfile-dir=DIR]
 //
 // The process is found by listing processes, like the real client: its command line holds the
 // port and the token. Without --app-port (or with 0) it picks a free port and starts itself again
 // with that port on its command line. It serves until SIGINT or SIGTERM.
+//
+// Like a client that is still starting, --listen-after opens the app port only SECONDS after
+// start (the control port opens at once). Like the client, --lockfile-dir keeps the file
+// "lockfile" in DIR while it runs: "LeagueClient:<pid>:<port>:<token>:https".
 #include <netinet/in.h>
 #include <signal.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <functional>
 #include <iostream>
@@ -31,7 +38,8 @@ using varlo::sim::Options;
 
 const char* const kUsage =
     "usage: LeagueClientUx --remoting-auth-token=TOKEN [--app-port=PORT] [--control-port=PORT]\n"
-    "                      [--script=demo|FILE] [--info-file=PATH] [--champion-summary=FILE]\n";
+    "                      [--script=demo|FILE] [--info-file=PATH] [--champion-summary=FILE]\n"
+    "                      [--listen-after=SECONDS] [--lockfile-dir=DIR]\n";
 
 int portOption(const Options& options, const std::string& name) {
   auto found = options.find(name);
@@ -89,8 +97,19 @@ void serve(int argc, char** argv, const std::function<void()>& waitForStop) {
   int appPort = portOption(options, "app-port");
   if (appPort == 0) restartWithPort(argc, argv, freePort());
 
-  varlo::sim::GameClientSimulator simulator(options["remoting-auth-token"], appPort);
+  const auto listenAfter = options.contains("listen-after")
+                               ? std::chrono::milliseconds(static_cast<long long>(
+                                     std::stod(options["listen-after"]) * 1000))
+                               : std::chrono::milliseconds(0);
+  varlo::sim::GameClientSimulator simulator(options["remoting-auth-token"], appPort, listenAfter);
   varlo::sim::ControlServer control(simulator, portOption(options, "control-port"));
+  std::filesystem::path lockfile;
+  if (options.contains("lockfile-dir")) {
+    lockfile = std::filesystem::path(options["lockfile-dir"]) / "lockfile";
+    varlo::sim::writeFileAtomically(
+        lockfile.string(), "LeagueClient:" + std::to_string(::getpid()) + ":" +
+                               std::to_string(appPort) + ":" + simulator.token() + ":https");
+  }
   if (options.contains("script")) simulator.runScript(loadScript(options["script"]));
   if (options.contains("champion-summary")) {
     simulator.setChampionSummary(readFile(options["champion-summary"], "champion list"));
@@ -104,6 +123,7 @@ void serve(int argc, char** argv, const std::function<void()>& waitForStop) {
                                         "\ncontrol-port=" + std::to_string(control.port()) + "\n");
   }
   waitForStop();
+  if (!lockfile.empty()) std::filesystem::remove(lockfile);
 }
 
 }  // namespace
