@@ -16,9 +16,10 @@ need_packages() {
   DEBIAN_FRONTEND=noninteractive "${sudo[@]}" apt-get install -y -q --no-install-recommends "${missing[@]}"
 }
 
-# What building Varlo and its tests needs on Debian 12.
+# What building Varlo and its tests needs on Debian 12: g++ for the `dev` preset, clang for the
+# `ci` one.
 build_packages=(
-  ca-certificates cmake g++ make pkgconf procps
+  ca-certificates clang-14 cmake g++ make pkgconf procps
   googletest libgtest-dev libgmock-dev
   libcurl4-openssl-dev libutf8proc-dev libcpp-httplib-dev libssl-dev openssl
   nlohmann-json3-dev
