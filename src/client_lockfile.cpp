@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <charconv>
 
+#include "client_credentials.hpp"
 #include "platform/files.hpp"
 
 namespace varlo {
@@ -12,14 +13,6 @@ constexpr std::string_view kClientProgram = "LeagueClientUx.exe";
 constexpr std::string_view kProductSettings =
     "\\Riot Games\\Metadata\\league_of_legends.live\\league_of_legends.live.product_settings.yaml";
 constexpr std::string_view kDefaultFolder = "C:\\Riot Games\\League of Legends";
-
-bool isDigit(char c) {
-  return c >= '0' && c <= '9';
-}
-
-bool isTokenChar(char c) {
-  return isDigit(c) || (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || c == '_' || c == '-';
-}
 
 bool allOf(std::string_view text, bool (*allowed)(char)) {
   return !text.empty() && std::all_of(text.begin(), text.end(), allowed);
@@ -129,8 +122,8 @@ std::optional<Lockfile> parseLockfile(std::string_view text) {
   if (text.ends_with('\n')) text.remove_suffix(1);
   if (text.ends_with('\r')) text.remove_suffix(1);
   const auto fields = splitAt(text, ':');
-  if (fields.size() != 5 || fields[4] != "https" || !allOf(fields[1], isDigit) ||
-      !allOf(fields[2], isDigit) || !allOf(fields[3], isTokenChar)) {
+  if (fields.size() != 5 || fields[4] != "https" || !allOf(fields[1], isDecimalDigit) ||
+      !allOf(fields[2], isDecimalDigit) || !allOf(fields[3], isTokenChar)) {
     return std::nullopt;
   }
   Lockfile lockfile;

@@ -4,6 +4,7 @@
 #include <optional>
 #include <thread>
 
+#include "client_credentials.hpp"
 #include "client_lockfile.hpp"
 #include "datadragon/datadragon.hpp"
 #include "lolclient/lolclient.hpp"
@@ -44,14 +45,6 @@ void clientFound() {
 constexpr std::string_view kPortOption = "--app-port=";
 constexpr std::string_view kTokenOption = "--remoting-auth-token=";
 constexpr std::chrono::seconds kDiscoveryInterval{15};
-
-bool isDigit(char c) {
-  return c >= '0' && c <= '9';
-}
-
-bool isTokenChar(char c) {
-  return isDigit(c) || (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || c == '_' || c == '-';
-}
 
 Result<std::string> listProcesses(const opsys::OpSys& opSys) {
   if (opSys.IsWindows()) return getProcessesWindows();
@@ -127,7 +120,7 @@ Result<std::string> getProcessesLinux() {
 
 ListingSearch searchListing(std::string_view listing) {
   ListingSearch search;
-  auto port = findOptionValue(listing, kPortOption, isDigit, &search.portFound);
+  auto port = findOptionValue(listing, kPortOption, isDecimalDigit, &search.portFound);
   if (!search.portFound) return search;
   bool tokenFound = false;
   auto token = findOptionValue(listing, kTokenOption, isTokenChar, &tokenFound);
