@@ -33,7 +33,7 @@ configure_clang_build() {
   shift 2
   cmake -S . -B "$folder" -DVARLO_OS=linux -DVARLO_WERROR=ON -DCMAKE_BUILD_TYPE= \
     -DCMAKE_CXX_COMPILER=clang++-14 -DCMAKE_CXX_FLAGS="-O1 -g1" \
-    -DVARLO_SANITIZE="$sanitizers" -DVARLO_LEAN_TEST_BUILD=ON "$@" >/dev/null
+    -DVARLO_SANITIZE="$sanitizers" -DVARLO_LEAN_TEST_BUILD=ON -DCMAKE_UNITY_BUILD=ON "$@" >/dev/null
 }
 
 # The build under AddressSanitizer and UBSan, shared by the tests under sanitizers and the fuzz

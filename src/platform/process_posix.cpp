@@ -28,9 +28,9 @@ bool isExecutableFile(const std::string& path) {
 }
 
 // Closes a descriptor when it goes out of scope.
-struct Descriptor {
+struct ScopedFd {
   int fd = -1;
-  ~Descriptor() {
+  ~ScopedFd() {
     if (fd >= 0) ::close(fd);
   }
 };
@@ -82,7 +82,7 @@ Result<std::string> runProgram(const std::string& program, const std::vector<std
 
   int pipeFds[2];
   if (::pipe(pipeFds) != 0) return systemError("unable to make a pipe");
-  Descriptor readEnd{pipeFds[0]}, writeEnd{pipeFds[1]};
+  ScopedFd readEnd{pipeFds[0]}, writeEnd{pipeFds[1]};
   // Neither end may leak into children that another thread starts meanwhile.
   ::fcntl(readEnd.fd, F_SETFD, FD_CLOEXEC);
   ::fcntl(writeEnd.fd, F_SETFD, FD_CLOEXEC);

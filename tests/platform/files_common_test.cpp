@@ -17,7 +17,7 @@ using testing::readFile;
 using testing::ScratchFolder;
 using testing::utf8;
 
-std::vector<std::string> namesIn(const fs::path& folder) {
+std::vector<std::string> entryNames(const fs::path& folder) {
   std::vector<std::string> names;
   for (const auto& entry : fs::directory_iterator(folder)) {
     names.push_back(utf8(entry.path().filename()));
@@ -38,7 +38,7 @@ TEST(FilesTest, ReplaceFileWritesNewFilesAndReplacesOldOnesWhole) {
   EXPECT_EQ(readFile(file), bytes);
   ASSERT_TRUE(replaceFile(utf8(file), "{}", 0644).ok());
   EXPECT_EQ(readFile(file), "{}");
-  EXPECT_EQ(namesIn(folder.path()), std::vector<std::string>{utf8(file.filename())});
+  EXPECT_EQ(entryNames(folder.path()), std::vector<std::string>{utf8(file.filename())});
 }
 
 TEST(FilesTest, ReplaceFileKeepsTheOldFileAndLeavesNothingOnFailure) {
@@ -53,7 +53,7 @@ TEST(FilesTest, ReplaceFileKeepsTheOldFileAndLeavesNothingOnFailure) {
   EXPECT_FALSE(replaceFile(utf8(folder.path() / "folder.json"), "new", 0644).ok());
   EXPECT_FALSE(replaceFile(utf8(folder.path() / "missing" / "x.json"), "new", 0644).ok());
 
-  auto names = namesIn(folder.path());
+  auto names = entryNames(folder.path());
   std::sort(names.begin(), names.end());
   EXPECT_EQ(names, (std::vector<std::string>{"default.json", "folder.json"}));
 }

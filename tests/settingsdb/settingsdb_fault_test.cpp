@@ -13,6 +13,7 @@
 #include <thread>
 #include <vector>
 
+#include "records.hpp"
 #include "settingsdb/settingsdb.hpp"
 #include "support/files.hpp"
 #include "support/scratch.hpp"
@@ -26,18 +27,6 @@ using testing::ScopedEnv;
 using testing::ScopedUmask;
 using testing::ScopedWorkingFolder;
 using testing::ScratchFolder;
-
-keybindings::KeyBindings record(const std::string& document) {
-  auto read = keybindings::ReadKeyBindings(document, json::ReadMode::Strict);
-  EXPECT_TRUE(read) << document;
-  return read ? *read : keybindings::KeyBindings{};
-}
-
-// File forms of different lengths, so that a torn file can be neither of them.
-const std::string kShortForm = R"({"GameEvents":{"evtCastSpell1":"[q]"}})";
-const std::string kLongForm =
-    R"({"GameEvents":{"evtCastSpell1":"[Shift][q]","evtCastSpell2":"[w]","evtCastSpell3":"[e]",)"
-    R"("evtCastSpell4":"[r]","evtSelfCastSpell1":"[Alt][q]","evtSmartCastSpell4":"[Ctrl][r]"}})";
 
 // The error text of `save` run in a child process (so that limits and identities set there stay
 // there), or "saved" when it succeeded.

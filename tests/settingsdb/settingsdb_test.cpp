@@ -16,6 +16,7 @@
 #include <thread>
 #include <vector>
 
+#include "records.hpp"
 #include "support/files.hpp"
 #include "support/scratch.hpp"
 
@@ -36,23 +37,11 @@ const opsys::OpSys kMac{opsys::mac, "mac"};
 const opsys::OpSys kLinux{opsys::linux, "linux"};
 const opsys::OpSys kNone{opsys::none, "none"};
 
-keybindings::KeyBindings record(const std::string& document) {
-  auto read = keybindings::ReadKeyBindings(document, json::ReadMode::Strict);
-  EXPECT_TRUE(read) << document << ": " << read.error().text();
-  return read ? *read : keybindings::KeyBindings{};
-}
-
 std::string fileForm(const keybindings::KeyBindings& keyBindings) {
   auto bytes = keyBindings.MarshalJSON(true);
   EXPECT_TRUE(bytes) << bytes.error().text();
   return bytes ? *bytes : "";
 }
-
-// Two records whose file forms differ in length, so that a torn file can be neither of them.
-const std::string kShortForm = R"({"GameEvents":{"evtCastSpell1":"[q]"}})";
-const std::string kLongForm =
-    R"({"GameEvents":{"evtCastSpell1":"[Shift][q]","evtCastSpell2":"[w]","evtCastSpell3":"[e]",)"
-    R"("evtCastSpell4":"[r]","evtSelfCastSpell1":"[Alt][q]","evtSmartCastSpell4":"[Ctrl][r]"}})";
 
 // Opens a store in a scratch home folder, whose path and the working folder are restored after.
 class OpeningTest : public ::testing::Test {
