@@ -63,6 +63,9 @@ set(CMAKE_CXX_COMPILER ${VARLO_ZIG_SCRIPTS}/zig-c++)
 # zig's linker reads only archives in the format that zig ar writes, not GNU ar's.
 set(CMAKE_AR ${VARLO_ZIG_SCRIPTS}/zig-ar CACHE FILEPATH "Archiver")
 set(CMAKE_RANLIB ${VARLO_ZIG_SCRIPTS}/zig-ranlib CACHE FILEPATH "Archive indexer")
+# zig keeps what it compiles in its cache, and finds it there again in a new build folder, but not
+# when asked to write a dependency file: CMake finds the headers itself instead.
+set(CMAKE_DEPENDS_USE_COMPILER FALSE)
 # Linking a check program would build zig's libc++ at every configuration check.
 set(CMAKE_TRY_COMPILE_TARGET_TYPE STATIC_LIBRARY)
 
