@@ -2,4 +2,6 @@
 // below, and pass over comments such as this one, which names "/proc/self/status" too.
 #include <fcntl.h>
 
-int linuxOnlyProbe() { return ::open("/proc/self/status", O_RDONLY); }
+int linuxOnlyProbe() {
+  return ::open("/proc/self/status", O_RDONLY);
+}
