@@ -10,8 +10,9 @@ configure_file(${PROJECT_SOURCE_DIR}/packaging/README.txt ${PROJECT_BINARY_DIR}/
                @ONLY NEWLINE_STYLE UNIX)
 file(READ ${PROJECT_SOURCE_DIR}/LICENSE varlo_license)
 file(READ ${UTF8PROC_LICENSE} utf8proc_license)
+set(utf8proc_heading "Varlo for macOS contains utf8proc, under these terms:")
 file(WRITE ${PROJECT_BINARY_DIR}/package/LICENSE.txt
-     "${varlo_license}\n\nVarlo for macOS contains utf8proc, under these terms:\n\n${utf8proc_license}")
+     "${varlo_license}\n\n${utf8proc_heading}\n\n${utf8proc_license}")
 # Written again when either license changes.
 set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/LICENSE
              ${UTF8PROC_LICENSE})
