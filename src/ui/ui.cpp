@@ -38,12 +38,15 @@ const datadragon::models::Champion* UI::findLocalized(std::string_view typed) {
   return localized ? localized->Find(typed) : nullptr;
 }
 
-// A line names "default", or a champion by any spelling that folds to its English name, its ID or
-// its name in the client's language, or else, when it holds one word, that word itself. The file
-// name of a champion is its listed `Name`, which is what the watcher looks for.
+// A line names "default" (in any case, full-width letters too), or a champion by any spelling that
+// folds to its English name, its ID or its name in the client's language, or else, when it holds
+// one word, that word itself. The file name of a champion is its listed `Name`, which is what the
+// watcher looks for.
 Result<UI::SaveName> UI::resolve(const ConsoleWord& line) {
   const std::string lower = platform::toLowerSimple(*line.word);
-  if (lower == "default") return SaveName{lower, {}};
+  if (platform::toLowerSimple(platform::normalizeNfkc(*line.word)) == "default") {
+    return SaveName{"default", {}};
+  }
   const auto* champion = champions.Find(*line.word);
   if (!champion) champion = findLocalized(*line.word);
   if (champion) return SaveName{platform::toLowerSimple(champion->Name), {}};
