@@ -17,22 +17,31 @@ struct UI::SaveName {
 };
 
 UI::UI(const lolclient::LoLClient& lolClient, const datadragon::ChampionMap& championMap,
-       settingsdb::SettingsDB& settingsDB, Console& console)
+       settingsdb::SettingsDB& settingsDB, Console& console, Clock now)
     : lolClient(lolClient),
       championMap(championMap),
       champions(championMap),
       settingsDB(settingsDB),
-      console(console) {}
+      console(console),
+      now(std::move(now)) {}
 
 const datadragon::models::Champion* UI::findLocalized(std::string_view typed) {
-  if (!localizedAsked) {
-    localizedAsked = true;
+  // A client still loading its game data may fail or give an empty list: neither is kept.
+  if (!localized &&
+      (!localizedFailedAt || now() - *localizedFailedAt >= kLocalizedNamesRetryWait)) {
     auto summary = lolClient.GetChampionSummary();
-    if (summary) {
-      localized.emplace(*summary, championMap);
+    std::optional<LocalizedNames> names;
+    if (summary) names.emplace(*summary, championMap);
+    if (names && !names->empty()) {
+      localized = std::move(names);
+      localizedFailedAt.reset();
     } else {
-      plog::ErrorfWithBackup("Champion names in the client's language unavailable\n",
-                             "localized champion names not read: %s", summary.error().text());
+      // Timed from the failure, not the request: a request that timed out took long itself.
+      localizedFailedAt = now();
+      plog::ErrorfWithBackup(
+          "Champion names in the client's language unavailable\n",
+          "localized champion names not read: %s",
+          summary ? "the list names no champion of the champion table" : summary.error().text());
     }
   }
   return localized ? localized->Find(typed) : nullptr;
@@ -86,8 +95,8 @@ Status UI::Loop(const platform::StopSignal& quit) {
 }
 
 UI NewUI(const lolclient::LoLClient& lolClient, const datadragon::ChampionMap& championMap,
-         settingsdb::SettingsDB& settingsDB, Console& console) {
-  return UI(lolClient, championMap, settingsDB, console);
+         settingsdb::SettingsDB& settingsDB, Console& console, Clock now) {
+  return UI(lolClient, championMap, settingsDB, console, std::move(now));
 }
 
 }  // namespace varlo::ui

@@ -66,7 +66,9 @@ class ConsoleLoopTest : public ::testing::Test {
  protected:
   Status run(const std::string& typed) {
     TypedConsole input(typed);
-    auto loop = NewUI(*bench.client, champions, *bench.store, input.console);
+    // Time stands still: a failure to give the names is not followed by another request.
+    auto loop = NewUI(*bench.client, champions, *bench.store, input.console,
+                      [] { return std::chrono::steady_clock::time_point{}; });
     ::testing::internal::CaptureStdout();
     ::testing::internal::CaptureStderr();
     auto ended = loop.Loop(quit);
@@ -291,6 +293,7 @@ TEST_F(ConsoleLoopTest, NamesTheClientCannotGiveLeaveTheLoopAsItWas) {
   const std::vector<std::optional<sim::RawReply>> replies = {
       std::nullopt,  // the simulator serves none: 404
       sim::RawReply{503, R"([{"id":103,"name":"아리"}])"}, sim::RawReply{200, "<html>"},
+      sim::RawReply{200, "[]"},  // read, but naming no champion
   };
   for (const auto& reply : replies) {
     SCOPED_TRACE(reply ? reply->body : "404");
