@@ -18,7 +18,8 @@ bool isAsciiPunctuation(char32_t c) {
 }  // namespace
 
 std::string foldName(std::string_view text) {
-  const std::string lower = platform::toLowerSimple(text);
+  // Normalized first, so that full-width letters and decomposed characters fold like the rest.
+  const std::string lower = platform::toLowerSimple(platform::normalizeNfkc(text));
   std::string folded;
   folded.reserve(lower.size());
   const char* p = lower.data();

@@ -9,9 +9,10 @@
 
 namespace varlo::ui {
 
-// A name as the player's line and the champion table are compared: lower-cased by the simple
-// case mapping, then without blanks and without ASCII punctuation, so that "Lee Sin", "leesin"
-// and "LEE   SIN" fold alike, and so do "Kai'Sa" and "kaisa", or "Dr. Mundo" and "drmundo".
+// A name as the player's line and the champion table are compared: in normalization form KC,
+// lower-cased by the simple case mapping, then without blanks and without ASCII punctuation, so
+// that "Lee Sin", "leesin", "LEE   SIN" and the full-width "ＬＥＥ ＳＩＮ" fold alike, and so do
+// "Kai'Sa" and "kaisa", or "Dr. Mundo" and "drmundo".
 std::string foldName(std::string_view text);
 
 // The champions of a turn's table by every name the player may type for one: its `Name` and its

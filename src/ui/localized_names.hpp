@@ -23,6 +23,9 @@ class LocalizedNames {
   // nothing, for one that names no champion, and for one that folds like the names of two.
   const datadragon::models::Champion* Find(std::string_view typed) const;
 
+  // True when no name finds a champion: the list was empty or named none of the table's.
+  bool empty() const { return byFoldedName_.empty(); }
+
  private:
   // nullptr where two different champions share the folded name.
   std::unordered_map<std::string, const datadragon::models::Champion*> byFoldedName_;

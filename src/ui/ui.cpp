@@ -17,33 +17,45 @@ struct UI::SaveName {
 };
 
 UI::UI(const lolclient::LoLClient& lolClient, const datadragon::ChampionMap& championMap,
-       settingsdb::SettingsDB& settingsDB, Console& console)
+       settingsdb::SettingsDB& settingsDB, Console& console, Clock now)
     : lolClient(lolClient),
       championMap(championMap),
       champions(championMap),
       settingsDB(settingsDB),
-      console(console) {}
+      console(console),
+      now(std::move(now)) {}
 
 const datadragon::models::Champion* UI::findLocalized(std::string_view typed) {
-  if (!localizedAsked) {
-    localizedAsked = true;
+  // A client still loading its game data may fail or give an empty list: neither is kept.
+  if (!localized &&
+      (!localizedFailedAt || now() - *localizedFailedAt >= kLocalizedNamesRetryWait)) {
     auto summary = lolClient.GetChampionSummary();
-    if (summary) {
-      localized.emplace(*summary, championMap);
+    std::optional<LocalizedNames> names;
+    if (summary) names.emplace(*summary, championMap);
+    if (names && !names->empty()) {
+      localized = std::move(names);
+      localizedFailedAt.reset();
     } else {
-      plog::ErrorfWithBackup("Champion names in the client's language unavailable\n",
-                             "localized champion names not read: %s", summary.error().text());
+      // Timed from the failure, not the request: a request that timed out took long itself.
+      localizedFailedAt = now();
+      plog::ErrorfWithBackup(
+          "Champion names in the client's language unavailable\n",
+          "localized champion names not read: %s",
+          summary ? "the list names no champion of the champion table" : summary.error().text());
     }
   }
   return localized ? localized->Find(typed) : nullptr;
 }
 
-// A line names "default", or a champion by any spelling that folds to its English name, its ID or
-// its name in the client's language, or else, when it holds one word, that word itself. The file
-// name of a champion is its listed `Name`, which is what the watcher looks for.
+// A line names "default" (in any case, full-width letters too), or a champion by any spelling that
+// folds to its English name, its ID or its name in the client's language, or else, when it holds
+// one word, that word itself. The file name of a champion is its listed `Name`, which is what the
+// watcher looks for.
 Result<UI::SaveName> UI::resolve(const ConsoleWord& line) {
   const std::string lower = platform::toLowerSimple(*line.word);
-  if (lower == "default") return SaveName{lower, {}};
+  if (platform::toLowerSimple(platform::normalizeNfkc(*line.word)) == "default") {
+    return SaveName{"default", {}};
+  }
   const auto* champion = champions.Find(*line.word);
   if (!champion) champion = findLocalized(*line.word);
   if (champion) return SaveName{platform::toLowerSimple(champion->Name), {}};
@@ -83,8 +95,8 @@ Status UI::Loop(const platform::StopSignal& quit) {
 }
 
 UI NewUI(const lolclient::LoLClient& lolClient, const datadragon::ChampionMap& championMap,
-         settingsdb::SettingsDB& settingsDB, Console& console) {
-  return UI(lolClient, championMap, settingsDB, console);
+         settingsdb::SettingsDB& settingsDB, Console& console, Clock now) {
+  return UI(lolClient, championMap, settingsDB, console, std::move(now));
 }
 
 }  // namespace varlo::ui

@@ -105,6 +105,12 @@ TEST(ChampionNames, SpellingsThePlayerMayType) {
       {"Renata", "Renata Glasc"},
       {"bard", "Bardo"},
       {"drmundo", "Dr. Mundo"},
+      // Full-width letters, as an input method left in full-width mode types them, and
+      // decomposed accents.
+      {"\uFF21\uFF28\uFF32\uFF29", "Ahri"},                  // ＡＨＲＩ
+      {"\uFF4C\uFF45\uFF45 \uFF53\uFF49\uFF4E", "Lee Sin"},  // ｌｅｅ ｓｉｎ
+      {"\uFF2B\uFF41\uFF49\uFF07\uFF33\uFF41", "Kai'Sa"},    // Ｋａｉ＇Ｓａ
+      {"\uFF2D\uFF4F\uFF4E\uFF4B\uFF45\uFF59\uFF2B\uFF49\uFF4E\uFF47", "Wukong"},
       // No champion.
       {"ahir", "(none)"},
       {"default", "(none)"},
@@ -144,6 +150,9 @@ TEST(ChampionNames, AFoldedNameOfTwoChampionsFindsNeither) {
   EXPECT_EQ(found(names, "\xC3\xB1unu"), "\xC3\x91UNU Y WILLUMP");
   EXPECT_EQ(found(names, "\xC3\xB1unu y willump"), "\xC3\x91UNU Y WILLUMP");
   EXPECT_EQ(found(names, "nunu"), "(none)");
+  // Decomposed, in either case: a letter and its combining tilde.
+  EXPECT_EQ(found(names, "n\u0303unu y willump"), "\xC3\x91UNU Y WILLUMP");
+  EXPECT_EQ(found(names, "N\u0303UNU Y WILLUMP"), "\xC3\x91UNU Y WILLUMP");
 }
 
 }  // namespace

@@ -39,6 +39,9 @@ TEST(LocalizedNames, KoreanNamesFindTheEnglishChampionWithOrWithoutBlanks) {
   }
   EXPECT_EQ(found(names, "리\u3000신"), "Lee Sin");
   EXPECT_EQ(found(names, "누누와윌럼프"), "Nunu & Willump");
+  // As conjoining jamo, as text copied from a macOS file name arrives.
+  EXPECT_EQ(found(names, "\u110B\u1161\u1105\u1175"), "Ahri");
+  EXPECT_EQ(found(names, "\u1105\u1175 \u1109\u1175\u11AB"), "Lee Sin");
   EXPECT_EQ(found(names, "Ahri"), "(none)");  // English names are not the client's here
   EXPECT_EQ(found(names, "아"), "(none)");
   EXPECT_EQ(found(names, ""), "(none)");

@@ -66,7 +66,9 @@ class ConsoleLoopTest : public ::testing::Test {
  protected:
   Status run(const std::string& typed) {
     TypedConsole input(typed);
-    auto loop = NewUI(*bench.client, champions, *bench.store, input.console);
+    // Time stands still: a failure to give the names is not followed by another request.
+    auto loop = NewUI(*bench.client, champions, *bench.store, input.console,
+                      [] { return std::chrono::steady_clock::time_point{}; });
     ::testing::internal::CaptureStdout();
     ::testing::internal::CaptureStderr();
     auto ended = loop.Loop(quit);
@@ -149,6 +151,9 @@ TEST_F(ConsoleLoopTest, ChampionsAreSavedUnderTheirListedNameHoweverTyped) {
       {"drmundo", "dr. mundo.json"},
       {"Renata", "renata glasc.json"},
       {"jarvan\u00a0iv", "jarvan iv.json"},
+      {"\uFF21\uFF28\uFF32\uFF29", "ahri.json"},                  // full-width: ＡＨＲＩ
+      {"\uFF4C\uFF45\uFF45 \uFF53\uFF49\uFF4E", "lee sin.json"},  // ｌｅｅ ｓｉｎ
+      {"\uFF24\uFF25\uFF26\uFF21\uFF35\uFF2C\uFF34", "default.json"},
   };
   std::string typed;
   std::vector<std::string> files;
@@ -166,13 +171,23 @@ TEST_F(ConsoleLoopTest, ChampionsAreSavedUnderTheirListedNameHoweverTyped) {
 }
 
 TEST_F(ConsoleLoopTest, AWordThatNamesNoChampionIsSavedAsTypedWithANotice) {
-  ASSERT_FALSE(run("ahir\nLEESIN\n...\n%s\"x\nDefault\n").ok());
-  EXPECT_EQ(printed, std::string(kBanner) + notice("ahir", "ahir") +
-                         "Did you mean Ahri? Type it to save the bindings for that champion.\n" +
-                         kSaved + kSaved + notice("...", "...") + kSaved +
-                         notice("%s\"x", "%s\"x") + kSaved + kSaved);
+  // Full-width and decomposed words are compared normalized, but saved as typed.
+  const std::string fullWidth = "\uFF21\uFF28\uFF29\uFF32";  // ＡＨＩＲ
+  const std::string fullWidthLower = "\uFF41\uFF48\uFF49\uFF52";
+  const std::string decomposed = "E\u0301lise";
+  ASSERT_FALSE(
+      run("ahir\nLEESIN\n...\n%s\"x\nDefault\n" + fullWidth + "\n" + decomposed + "\n").ok());
+  EXPECT_EQ(printed,
+            std::string(kBanner) + notice("ahir", "ahir") +
+                "Did you mean Ahri? Type it to save the bindings for that champion.\n" + kSaved +
+                kSaved + notice("...", "...") + kSaved + notice("%s\"x", "%s\"x") + kSaved +
+                kSaved + notice(fullWidth, fullWidthLower) +
+                "Did you mean Ahri? Type it to save the bindings for that champion.\n" + kSaved +
+                notice(decomposed, "e\u0301lise") +
+                "Did you mean Elise? Type it to save the bindings for that champion.\n" + kSaved);
   EXPECT_EQ(savedFiles(), (std::vector<std::string>{"%s\"x.json", "....json", "ahir.json",
-                                                    "default.json", "lee sin.json"}));
+                                                    "default.json", "e\u0301lise.json",
+                                                    "lee sin.json", fullWidthLower + ".json"}));
   // The simulated client serves no names of its own: the turn asked once, and said so once.
   EXPECT_EQ(summaryRequests(), 1u);
   EXPECT_EQ(logged, std::vector<std::string>{kNoLocalNames});
@@ -235,7 +250,8 @@ TEST_F(ConsoleLoopTest, NamesInTheClientsLanguageSaveUnderTheEnglishName) {
         {"누누와윌럼프", "nunu & willump.json"},
         {"오공", "wukong.json"},
         {"애니", "annie.json"},
-        {"없음", "없음.json"},  // the client's "None" is no champion
+        {"\u110B\u1161\u1105\u1175", "ahri.json"},  // 아리 as conjoining jamo
+        {"없음", "없음.json"},                      // the client's "None" is no champion
         {"Kai'Sa", "kai'sa.json"}}},
       {testing::readFile(VARLO_FIXTURES_DIR "/champion-15.12.1-pt_BR.json"),
        {{"nunu e willump", "nunu & willump.json"},
@@ -276,8 +292,8 @@ TEST_F(ConsoleLoopTest, TheClientIsAskedForItsNamesOnlyWhenTheEnglishOnesFindNot
 TEST_F(ConsoleLoopTest, NamesTheClientCannotGiveLeaveTheLoopAsItWas) {
   const std::vector<std::optional<sim::RawReply>> replies = {
       std::nullopt,  // the simulator serves none: 404
-      sim::RawReply{503, R"([{"id":103,"name":"아리"}])"},
-      sim::RawReply{200, "<html>"},
+      sim::RawReply{503, R"([{"id":103,"name":"아리"}])"}, sim::RawReply{200, "<html>"},
+      sim::RawReply{200, "[]"},  // read, but naming no champion
   };
   for (const auto& reply : replies) {
     SCOPED_TRACE(reply ? reply->body : "404");
