@@ -6,9 +6,11 @@
 #include <string>
 #include <vector>
 
-#include "client_lockfile.hpp"
+#include "discovery/lockfile.hpp"
 
 namespace varlo::testing {
+
+using discovery::ClientSystem;
 
 // A system for the lockfile search: client processes with fixed programs, files at fixed paths,
 // and a set of running pids. It records the files asked for.

@@ -1,12 +1,12 @@
-#include "client_lockfile.hpp"
+#include "discovery/lockfile.hpp"
 
 #include <algorithm>
 #include <charconv>
 
-#include "client_credentials.hpp"
+#include "discovery/credentials.hpp"
 #include "platform/files.hpp"
 
-namespace varlo {
+namespace varlo::discovery {
 namespace {
 
 constexpr std::string_view kClientProgram = "LeagueClientUx.exe";
@@ -166,4 +166,4 @@ LockfileSearch searchLockfiles(const ClientSystem& system) {
   return search;
 }
 
-}  // namespace varlo
+}  // namespace varlo::discovery

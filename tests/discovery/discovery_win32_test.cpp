@@ -8,12 +8,12 @@
 #include <string>
 #include <vector>
 
+#include "discovery/discovery.hpp"
 #include "platform/client_processes.hpp"
 #include "platform/text.hpp"
 #include "support/scratch.hpp"
-#include "varlo.hpp"
 
-namespace varlo {
+namespace varlo::discovery {
 namespace {
 
 using testing::ScopedEnv;
@@ -177,4 +177,4 @@ TEST_F(WindowsDiscoveryTest, WmicInTheWorkingFolderIsNeverRun) {
 }
 
 }  // namespace
-}  // namespace varlo
+}  // namespace varlo::discovery

@@ -16,7 +16,7 @@
 #include "common/result.hpp"
 #include "platform/client_processes.hpp"
 
-namespace varlo {
+namespace varlo::discovery {
 
 struct Lockfile {
   std::uint32_t pid = 0;
@@ -57,4 +57,4 @@ struct LockfileSearch {
 // process is one that a crashed client left behind, and is passed over.
 LockfileSearch searchLockfiles(const ClientSystem& system);
 
-}  // namespace varlo
+}  // namespace varlo::discovery

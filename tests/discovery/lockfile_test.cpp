@@ -1,6 +1,6 @@
 // The client's lockfile and the Riot client's product settings, read as text, and the order in
 // which the installation folders are searched, with the system stood in for.
-#include "client_lockfile.hpp"
+#include "discovery/lockfile.hpp"
 
 #include <gtest/gtest.h>
 
@@ -10,7 +10,7 @@
 
 #include "support/fake_client_system.hpp"
 
-namespace varlo {
+namespace varlo::discovery {
 namespace {
 
 using namespace std::string_literals;
@@ -169,4 +169,4 @@ TEST(LockfileSearchTest, WithoutAClientProcessTheSettingsAndDefaultFoldersAreSti
 }
 
 }  // namespace
-}  // namespace varlo
+}  // namespace varlo::discovery

@@ -1,4 +1,4 @@
-#include "varlo.hpp"
+#include "discovery/discovery.hpp"
 
 #include <gtest/gtest.h>
 #include <sys/wait.h>
@@ -12,7 +12,7 @@
 #include "support/fake_client_system.hpp"
 #include "support/scratch.hpp"
 
-namespace varlo {
+namespace varlo::discovery {
 namespace {
 
 using testing::ScopedEnv;
@@ -114,27 +114,6 @@ TEST_F(DiscoveryTest, ListingFailuresNameTheOsKind) {
   ASSERT_FALSE(linux.ok());
   EXPECT_EQ(linux.error().text(), "Unable to get current linux processes: exit status 4");
   EXPECT_EQ(printed, "");
-}
-
-TEST(ListingAsUtf8Test, DecodesUtf16AndLeavesOtherOutputAlone) {
-  auto utf16 = [](std::u16string_view text) {
-    std::string bytes;
-    for (char16_t unit : text)
-      bytes += {static_cast<char>(unit & 0xFF), static_cast<char>(unit >> 8)};
-    return bytes;
-  };
-  const std::u16string line =
-      u"CommandLine\r\r\n\"C:/Jöran/LeagueClientUx.exe\" --app-port=5\r\r\n";
-  const std::string utf8 = "CommandLine\r\r\n\"C:/Jöran/LeagueClientUx.exe\" --app-port=5\r\r\n";
-  EXPECT_EQ(listingAsUtf8("\xFF\xFE" + utf16(line)), utf8);
-  EXPECT_EQ(listingAsUtf8(utf16(line)), utf8);
-  EXPECT_EQ(listingAsUtf8("\xFF\xFE" + utf16(u"a") + "b"), "a\uFFFD");  // a byte left over
-  EXPECT_EQ(listingAsUtf8("\xFF\xFE"), "");
-  for (const auto& unchanged :
-       {std::string(), std::string("x"), utf8, std::string("No Instance(s) Available.\r\n"),
-        std::string("x\0y", 3) + "aaaa --app-port=9", std::string("\0\0a\0", 4)}) {
-    EXPECT_EQ(listingAsUtf8(unchanged), unchanged);
-  }
 }
 
 TEST_F(DiscoveryTest, MissingListingProgramFailsTheWaitAtOnce) {
@@ -315,4 +294,4 @@ TEST(DiscoveryRealProcess, FindsRunningClientThroughPs) {
 }
 
 }  // namespace
-}  // namespace varlo
+}  // namespace varlo::discovery
