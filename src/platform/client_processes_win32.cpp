@@ -80,22 +80,30 @@ bool readCommandLine(DWORD id, std::wstring* commandLine) {
   return readable.valid() && readCommandLineFromPeb(readable.get(), commandLine);
 }
 
-// Calls `visit` with each running process named `executableName`.
+// Calls `visit` with the snapshot's entry of each running process.
 template <class Visit>
-Status forEachProcessNamed(std::string_view executableName, Visit visit) {
+Status forEachProcess(Visit visit) {
   OwnedHandle snapshot(::CreateToolhelp32Snapshot(TH32CS_SNAPPROCESS, 0));
   if (!snapshot.valid()) {
     DWORD code = ::GetLastError();
     return systemError("unable to list processes", code);
   }
-  const std::wstring wanted = widen(executableName);
   PROCESSENTRY32W entry{};
   entry.dwSize = sizeof entry;
   for (BOOL more = ::Process32FirstW(snapshot.get(), &entry); more;
        more = ::Process32NextW(snapshot.get(), &entry)) {
-    if (sameName(entry.szExeFile, wanted)) visit(entry.th32ProcessID);
+    visit(entry);
   }
   return {};
+}
+
+// Calls `visit` with the id of each running process named `executableName`.
+template <class Visit>
+Status forEachProcessNamed(std::string_view executableName, Visit visit) {
+  const std::wstring wanted = widen(executableName);
+  return forEachProcess([&](const PROCESSENTRY32W& entry) {
+    if (sameName(entry.szExeFile, wanted)) visit(entry.th32ProcessID);
+  });
 }
 
 // The full path of process `id`'s program, or empty when it cannot be read.
@@ -132,11 +140,13 @@ Result<std::vector<ProcessImage>> listProcessImages(std::string_view executableN
   return images;
 }
 
-bool processRunning(std::uint32_t id) {
-  OwnedHandle process(::OpenProcess(PROCESS_QUERY_LIMITED_INFORMATION, FALSE, id));
-  if (!process.valid()) return ::GetLastError() == ERROR_ACCESS_DENIED;
-  DWORD status = 0;
-  return ::GetExitCodeProcess(process.get(), &status) && status == STILL_ACTIVE;
+Result<std::string> runningProgramName(std::uint32_t id) {
+  std::string name;
+  auto listed = forEachProcess([&](const PROCESSENTRY32W& entry) {
+    if (entry.th32ProcessID == id) name = narrow(entry.szExeFile);
+  });
+  if (!listed) return listed.error();
+  return name;
 }
 
 }  // namespace varlo::platform

@@ -234,7 +234,7 @@ TEST_F(ElevatedClientDiscoveryTest, EachMessageIsWrittenOnceForEachChangeOfWhatI
       {"its lockfile appears", true, true, "", "50236"},
       {"unreadable once more", true, false, kCannotRead, ""},
   };
-  fake.running = {11616};
+  fake.running = {{11616, "LeagueClient.exe"}};
   for (const auto& a : attempts) {
     SCOPED_TRACE(a.name);
     clientRuns(a.running);
@@ -251,7 +251,7 @@ TEST_F(ElevatedClientDiscoveryTest, EachMessageIsWrittenOnceForEachChangeOfWhatI
 
 TEST_F(ElevatedClientDiscoveryTest, TheListingsOptionsComeFirstAndOnlyWindowsReadsLockfiles) {
   clientRuns(true);
-  fake.running = {7};
+  fake.running = {{7, "LeagueClient.exe"}};
   fake.files["C:\\Riot Games\\LoL\\lockfile"] = "LeagueClient:7:1111:fromLockfile:https";
   std::string printed;
   setListing("\"LeagueClientUx.exe\" --app-port=2222 --remoting-auth-token=fromOptions\r\r\n");

@@ -119,7 +119,7 @@ TEST(LockfileSearchTest, LooksBesideTheRunningProgramThenWhereTheSettingsSayThen
   fake.files["D:\\Games\\LoL\\lockfile"] = lockfileLine(7, "1001");
   fake.files["E:/Riot/LoL\\lockfile"] = lockfileLine(8, "1002");
   fake.files[kDefaultLockfile] = lockfileLine(9, "1003");
-  fake.running = {7, 8, 9};
+  fake.running = {{7, "LeagueClientUx.exe"}, {8, "LeagueClient.exe"}, {9, "LeagueClient.exe"}};
 
   struct Step {
     const char* name;
@@ -145,6 +145,32 @@ TEST(LockfileSearchTest, LooksBesideTheRunningProgramThenWhereTheSettingsSayThen
   EXPECT_EQ(fake.read.back(), kDefaultLockfile);
 }
 
+TEST(LockfileSearchTest, ALockfileCountsOnlyWhileItsPidRunsTheClientsProgram) {
+  struct Case {
+    const char* name;
+    std::optional<std::string> program;  // of pid 11616; none: no such process
+    bool used;
+  };
+  const std::vector<Case> cases = {
+      {"the pid runs LeagueClient.exe", "LeagueClient.exe", true},
+      {"the pid runs LeagueClientUx.exe", "LeagueClientUx.exe", true},
+      {"in other letter case", "LEAGUECLIENT.EXE", true},
+      {"the pid given out again, to another program", "svchost.exe", false},
+      {"a program of a longer name", "LeagueClientUxRender.exe", false},
+      {"the pid runs no process", std::nullopt, false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    FakeSystem fake;
+    fake.files[kDefaultLockfile] = lockfileLine(11616, "50236");
+    if (c.program) fake.running[11616] = *c.program;
+    fake.running[4] = "LeagueClient.exe";  // another pid running the client is no reason
+    auto search = searchLockfiles(fake.system());
+    ASSERT_EQ(search.lockfile.has_value(), c.used);
+    if (c.used) EXPECT_EQ(search.lockfile->port, "50236");
+  }
+}
+
 TEST(LockfileSearchTest, WithoutAClientProcessTheSettingsAndDefaultFoldersAreStillSearched) {
   for (bool listingFails : {false, true}) {
     SCOPED_TRACE(listingFails ? "no snapshot" : "no client process");
@@ -152,7 +178,7 @@ TEST(LockfileSearchTest, WithoutAClientProcessTheSettingsAndDefaultFoldersAreSti
     fake.listingFails = listingFails;
     fake.files[kSettings] = "\xEF\xBB\xBFproduct_install_full_path: C:/LoL/\r\n";
     fake.files["C:/LoL/lockfile"] = "LeagueClient:12:3456:abc:https";
-    fake.running = {12};
+    fake.running = {{12, "LeagueClient.exe"}};
     auto search = searchLockfiles(fake.system());
     EXPECT_FALSE(search.clientRunning);
     ASSERT_TRUE(search.lockfile.has_value());
