@@ -6,6 +6,7 @@
 
 #include <functional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "support/fake_client_system.hpp"
@@ -146,28 +147,25 @@ TEST(LockfileSearchTest, LooksBesideTheRunningProgramThenWhereTheSettingsSayThen
 }
 
 TEST(LockfileSearchTest, ALockfileCountsOnlyWhileItsPidRunsTheClientsProgram) {
-  struct Case {
-    const char* name;
-    std::optional<std::string> program;  // of pid 11616; none: no such process
-    bool used;
+  // The program that the lockfile's pid runs (none: no process has that id), and whether the
+  // lockfile is used.
+  const std::vector<std::pair<std::optional<std::string>, bool>> cases = {
+      {"LeagueClient.exe", true},
+      {"LeagueClientUx.exe", true},
+      {"LEAGUECLIENT.EXE", true},
+      {"svchost.exe", false},  // the id given out again, to another program
+      {"LeagueClientUxRender.exe", false},
+      {std::nullopt, false},
   };
-  const std::vector<Case> cases = {
-      {"the pid runs LeagueClient.exe", "LeagueClient.exe", true},
-      {"the pid runs LeagueClientUx.exe", "LeagueClientUx.exe", true},
-      {"in other letter case", "LEAGUECLIENT.EXE", true},
-      {"the pid given out again, to another program", "svchost.exe", false},
-      {"a program of a longer name", "LeagueClientUxRender.exe", false},
-      {"the pid runs no process", std::nullopt, false},
-  };
-  for (const auto& c : cases) {
-    SCOPED_TRACE(c.name);
+  for (const auto& [program, used] : cases) {
+    SCOPED_TRACE(program.value_or("no such process"));
     FakeSystem fake;
     fake.files[kDefaultLockfile] = lockfileLine(11616, "50236");
-    if (c.program) fake.running[11616] = *c.program;
+    if (program) fake.running[11616] = *program;
     fake.running[4] = "LeagueClient.exe";  // another pid running the client is no reason
     auto search = searchLockfiles(fake.system());
-    ASSERT_EQ(search.lockfile.has_value(), c.used);
-    if (c.used) EXPECT_EQ(search.lockfile->port, "50236");
+    ASSERT_EQ(search.lockfile.has_value(), used);
+    if (used) EXPECT_EQ(search.lockfile->port, "50236");
   }
 }
 
