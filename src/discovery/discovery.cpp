@@ -59,12 +59,13 @@ Result<ClientInfo> getClientInfo(const opsys::OpSys& opSys, const ClientSystem& 
   return ClientInfo{};
 }
 
-Result<ClientInfo> waitForPortAndToken(const opsys::OpSys& opSys, const platform::Sleeper& sleep) {
+Result<ClientInfo> waitForPortAndToken(const opsys::OpSys& opSys, const platform::Sleeper& sleep,
+                                       const ClientSystem& system) {
   for (;;) {
-    auto info = getClientInfo(opSys);
+    auto info = getClientInfo(opSys, system);
     if (!info) return info.error();
     if (!info->port.empty() || !info->authToken.empty()) return info;
-    status::Show(status::kWaitingForClient);
+    status::Show(clientUnreadableDisplayed ? status::kCannotReadClient : status::kWaitingForClient);
     sleep(kInterval);
   }
 }

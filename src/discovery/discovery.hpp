@@ -18,9 +18,11 @@ namespace varlo::discovery {
 inline constexpr std::chrono::seconds kInterval{15};
 
 // Waits, trying every 15 seconds, until the client's port or token is known; a failed attempt
-// ends the wait with its error.
+// ends the wait with its error. Meanwhile the window's title tells that Varlo waits for the
+// client, or, while the message that the client cannot be read stands, that.
 Result<ClientInfo> waitForPortAndToken(const opsys::OpSys& opSys,
-                                       const platform::Sleeper& sleep = platform::sleepFor);
+                                       const platform::Sleeper& sleep = platform::sleepFor,
+                                       const ClientSystem& system = systemClientSystem());
 
 // One attempt: lists the client's process and reads both options from the listing. On Windows,
 // a listing without them sends the attempt on to the client's lockfile, found through `system`.

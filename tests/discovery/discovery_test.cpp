@@ -6,6 +6,7 @@
 
 #include <chrono>
 #include <filesystem>
+#include <utility>
 #include <vector>
 
 #include "status/title.hpp"
@@ -247,6 +248,37 @@ TEST_F(ElevatedClientDiscoveryTest, EachMessageIsWrittenOnceForEachChangeOfWhatI
     EXPECT_EQ(info->port, a.port);
     EXPECT_EQ(info->authToken, a.port.empty() ? "" : "Y_L2o7ZRXvBekSDA6c8PEg");
   }
+}
+
+TEST_F(ElevatedClientDiscoveryTest, TheTitleSaysTheClientCannotBeReadWhileTheMessageStands) {
+  const std::string lockfile = "C:\\Riot Games\\LoL\\lockfile";
+  // What each attempt of one wait meets: whether the client runs, and whether its lockfile is
+  // there.
+  const std::vector<std::pair<bool, bool>> steps = {
+      {true, false}, {true, false}, {false, false}, {true, false}, {true, true}};
+  std::size_t next = 0;
+  const auto meet = [&](std::pair<bool, bool> step) {
+    clientRuns(step.first);
+    fake.files.erase(lockfile);
+    if (step.second) fake.files[lockfile] = "LeagueClient:11616:50236:Y_L2o7ZRXvBekSDA6c8PEg:https";
+  };
+  std::vector<std::string> titles;
+  auto sleeper = [&](std::chrono::seconds) {
+    titles.push_back(status::Shown());
+    meet(steps.at(++next));
+  };
+  fake.running = {{11616, "LeagueClient.exe"}};
+  meet(steps[0]);
+  status::Show(status::kReady);  // as in the turn before
+  ::testing::internal::CaptureStdout();
+  auto info = waitForPortAndToken(kWindows, sleeper, fake.system());
+  EXPECT_EQ(::testing::internal::GetCapturedStdout(),
+            std::string(kCannotRead) + kPleaseOpen + kCannotRead);
+  ASSERT_TRUE(info.ok()) << info.error().text();
+  EXPECT_EQ(info->port, "50236");
+  const std::string cannotRead = "cannot read the League of Legends client";
+  const std::string waiting(status::kWaitingForClient);
+  EXPECT_EQ(titles, (std::vector<std::string>{cannotRead, cannotRead, waiting, cannotRead}));
 }
 
 TEST_F(ElevatedClientDiscoveryTest, TheListingsOptionsComeFirstAndOnlyWindowsReadsLockfiles) {
