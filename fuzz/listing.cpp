@@ -6,7 +6,7 @@
 #include <string>
 #include <string_view>
 
-#include "varlo.hpp"
+#include "discovery/options.hpp"
 
 namespace {
 
@@ -38,7 +38,7 @@ void checkValue(std::string_view listing, std::string_view option, const std::st
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   const std::string_view listing(reinterpret_cast<const char*>(data), size);
-  const auto search = varlo::searchListing(listing);
+  const auto search = varlo::discovery::searchListing(listing);
   const bool hasPort = listing.find("--app-port=") != std::string_view::npos;
   const bool hasToken = listing.find("--remoting-auth-token=") != std::string_view::npos;
   check(search.portFound == hasPort);

@@ -29,7 +29,10 @@ struct ProcessImage {
 // such listing exists.
 Result<std::vector<ProcessImage>> listProcessImages(std::string_view executableName);
 
-// Whether a process with this id runs now. One that the system refuses to open runs.
-bool processRunning(std::uint32_t id);
+// The executable name (such as "LeagueClient.exe") of the running process with this id, as the
+// system's list of processes gives it, without opening the process; empty when no process has
+// this id. It fails only when the system cannot list processes, or on systems where no such
+// listing exists.
+Result<std::string> runningProgramName(std::uint32_t id);
 
 }  // namespace varlo::platform

@@ -1,7 +1,3 @@
-#include <signal.h>
-
-#include <cerrno>
-
 #include "platform/client_processes.hpp"
 
 namespace varlo::platform {
@@ -15,10 +11,8 @@ Result<std::vector<ProcessImage>> listProcessImages(std::string_view /*executabl
   return Error("reading the programs of processes is not available on this system");
 }
 
-bool processRunning(std::uint32_t id) {
-  const auto pid = static_cast<pid_t>(id);
-  if (pid <= 0 || static_cast<std::uint32_t>(pid) != id) return false;
-  return ::kill(pid, 0) == 0 || errno == EPERM;
+Result<std::string> runningProgramName(std::uint32_t /*id*/) {
+  return Error("reading the programs of processes is not available on this system");
 }
 
 }  // namespace varlo::platform

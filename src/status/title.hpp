@@ -9,6 +9,7 @@ namespace varlo::status {
 // of its taskbar button, tells what Varlo is doing: "Varlo <version> - <state>".
 
 inline constexpr std::string_view kWaitingForClient = "waiting for the League of Legends client";
+inline constexpr std::string_view kCannotReadClient = "cannot read the League of Legends client";
 inline constexpr std::string_view kReady = "ready";
 
 // The whole title for `state`.

@@ -1,6 +1,7 @@
 // varlo.exe under Wine finding a client whose command line it cannot read, as with a client run as
 // administrator: a stand-in LeagueClientUx.exe started without the port and token options, and
-// the client's lockfile beside it, in the folder that the product settings name, or nowhere.
+// the client's lockfile beside it, in the folder that the product settings name, or nowhere; and
+// lockfiles left behind, whose pid runs no process or another program.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -32,7 +33,7 @@ class WineLockfileEndToEnd : public WineTest {
   void SetUp() override {
     WineTest::SetUp();
     if (!ready()) return;
-    for (const auto& folder : {bin, install, work}) fs::create_directories(folder);
+    for (const auto& folder : {bin, install, work, other}) fs::create_directories(folder);
     removePrefixFiles();
     root.write("authority.pem", staticData.authorityPem());
     ASSERT_EQ(trustInPrefix(wine, root.path() / "authority.pem"), "");
@@ -48,7 +49,7 @@ class WineLockfileEndToEnd : public WineTest {
         EXPECT_EQ(run->err().find(kToken), std::string::npos) << "the token reached stderr";
       }
       runs.clear();
-      standIn.reset();
+      standIns.clear();
       removePrefixFiles();
     }
   }
@@ -76,13 +77,17 @@ class WineLockfileEndToEnd : public WineTest {
 
   // The stand-in, with some of the client's options but not those two; gives its process id.
   std::string startStandIn() {
-    standIn = std::make_unique<ChildProcess>(ChildProcess::Options{
-        wine.launcher,
-        {windowsPath(bin / "LeagueClientUx.exe"), "--no-rads", "--app-name=LeagueClient"},
-        wine.environment(),
-        {}});
-    EXPECT_TRUE(eventually([&] { return fs::exists(bin / "running"); }, 60s)) << standIn->err();
-    std::string pid = fs::exists(bin / "running") ? testing::readFile(bin / "running") : "";
+    return startProgram(bin / "LeagueClientUx.exe", {"--no-rads", "--app-name=LeagueClient"});
+  }
+
+  // The stand-in `program` in a folder of its own, run with `args`; gives its process id.
+  std::string startProgram(const fs::path& program, std::vector<std::string> args) {
+    const auto running = program.parent_path() / "running";
+    args.insert(args.begin(), windowsPath(program));
+    auto& started = standIns.emplace_back(std::make_unique<ChildProcess>(
+        ChildProcess::Options{wine.launcher, args, wine.environment(), {}}));
+    EXPECT_TRUE(eventually([&] { return fs::exists(running); }, 60s)) << started->err();
+    std::string pid = fs::exists(running) ? testing::readFile(running) : "";
     return pid.substr(0, pid.find_first_not_of("0123456789"));
   }
 
@@ -103,7 +108,8 @@ class WineLockfileEndToEnd : public WineTest {
   const fs::path bin = root.path() / "bin";
   const fs::path install = root.path() / "install";
   const fs::path work = root.path() / "work";
-  std::unique_ptr<ChildProcess> standIn;
+  const fs::path other = root.path() / "other";
+  std::vector<std::unique_ptr<ChildProcess>> standIns;
   std::vector<std::unique_ptr<ChildProcess>> runs;
 };
 
@@ -118,6 +124,19 @@ TEST_P(WineLockfileEndToEnd, AClientWhoseCommandLineCannotBeReadIsFoundThroughIt
   // A lockfile that a crashed client left in the default folder, naming a live port: the client
   // is not running.
   writeLockfile(defaultFolder(), kStalePid);
+  {
+    auto& varlo = startVarlo();
+    ASSERT_TRUE(varlo.waitForOut(kPleaseOpen, 60s)) << outputs(varlo);
+    varlo.kill();
+    EXPECT_EQ(varlo.out(), kPleaseOpen);
+    EXPECT_EQ(varlo.err(), "");
+  }
+
+  // The same lockfile, its pid given out again to another program, as after a restart.
+  fs::copy_file(wine.helpers / "varlo_test_child.exe", other / "notepad.exe");
+  const std::string otherPid = startProgram(other / "notepad.exe", {"wait"});
+  ASSERT_FALSE(otherPid.empty());
+  writeLockfile(defaultFolder(), otherPid);
   {
     auto& varlo = startVarlo();
     ASSERT_TRUE(varlo.waitForOut(kPleaseOpen, 60s)) << outputs(varlo);

@@ -10,7 +10,8 @@
 // Copied under the name LeagueClientUx, it stands in for the game client: it makes the file
 // "running" in its own folder, holding its process id, so that a test can tell when it has
 // started and write a lockfile that names it, and waits three minutes, or until the test ends
-// it.
+// it. Under any other name, the mode `wait` does the same: another program, whose id a lockfile
+// may name.
 
 #include <chrono>
 #include <cstdio>
@@ -74,7 +75,7 @@ int run(const std::vector<std::string>& args) {
     status >> code;
     return code;
   }
-  if (name == "LeagueClientUx") {
+  if (name == "LeagueClientUx" || (args.size() > 1 && args[1] == "wait")) {
     // Written whole before it appears under its name.
     std::ofstream(self.parent_path() / "running.partial", std::ios::binary) << processId() << '\n';
     fs::rename(self.parent_path() / "running.partial", self.parent_path() / "running");

@@ -2,21 +2,22 @@
 
 #include <cstdint>
 #include <map>
-#include <set>
 #include <string>
 #include <vector>
 
-#include "client_lockfile.hpp"
+#include "discovery/lockfile.hpp"
 
 namespace varlo::testing {
 
+using discovery::ClientSystem;
+
 // A system for the lockfile search: client processes with fixed programs, files at fixed paths,
-// and a set of running pids. It records the files asked for.
+// and running processes' programs by pid. It records the files asked for.
 struct FakeClientSystem {
   std::vector<platform::ProcessImage> clients;
   bool listingFails = false;
   std::map<std::string, std::string> files;
-  std::set<std::uint32_t> running;
+  std::map<std::uint32_t, std::string> running;
   std::string programData = "C:\\ProgramData";
   std::vector<std::string> read;
 
@@ -31,7 +32,10 @@ struct FakeClientSystem {
               if (found == files.end()) return Error("open " + path + ": not found");
               return found->second;
             },
-            [this](std::uint32_t pid) { return running.contains(pid); },
+            [this](std::uint32_t pid) {
+              auto found = running.find(pid);
+              return found == running.end() ? std::string() : found->second;
+            },
             [this](const char* name) {
               return std::string(name) == "ProgramData" ? programData : std::string();
             }};

@@ -8,12 +8,12 @@
 #include <string>
 #include <vector>
 
+#include "discovery/discovery.hpp"
 #include "platform/client_processes.hpp"
 #include "platform/text.hpp"
 #include "support/scratch.hpp"
-#include "varlo.hpp"
 
-namespace varlo {
+namespace varlo::discovery {
 namespace {
 
 using testing::ScopedEnv;
@@ -123,9 +123,14 @@ TEST_F(WindowsDiscoveryTest, AClientWithoutOptionsIsFoundThroughTheLockfileBesid
   EXPECT_TRUE(std::filesystem::equivalent(testing::fromUtf8(images[0].path),
                                           bin.path() / "LeagueClientUx.exe"))
       << images[0].path;
-  EXPECT_TRUE(platform::processRunning(client.id()));
-  EXPECT_TRUE(platform::processRunning(::GetCurrentProcessId()));
-  EXPECT_FALSE(platform::processRunning(4000000000u));
+  const auto programOf = [](DWORD id) {
+    auto name = platform::runningProgramName(id);
+    EXPECT_TRUE(name.ok()) << name.error().text();
+    return name ? *name : "(failed)";
+  };
+  EXPECT_EQ(programOf(client.id()), "LeagueClientUx.exe");
+  EXPECT_EQ(programOf(::GetCurrentProcessId()), "varlo_tests.exe");
+  EXPECT_EQ(programOf(4000000000u), "");
 
   const auto attempt = [](std::string* printed) {
     ::testing::internal::CaptureStdout();
@@ -141,6 +146,14 @@ TEST_F(WindowsDiscoveryTest, AClientWithoutOptionsIsFoundThroughTheLockfileBesid
             "The League of Legends client is running, but Varlo cannot read its port and token. "
             "If the client runs as administrator, start Varlo as administrator too.\n");
 
+  // A lockfile whose pid runs another program (the id given out again after a restart).
+  bin.write("lockfile",
+            "LeagueClient:" + std::to_string(::GetCurrentProcessId()) + ":50236:Tok_en-1:https");
+  info = attempt(&printed);
+  ASSERT_TRUE(info.ok()) << info.error().text();
+  EXPECT_EQ(info->port, "");
+  EXPECT_EQ(printed, "");
+
   bin.write("lockfile", "LeagueClient:" + std::to_string(client.id()) + ":50236:Tok_en-1:https");
   info = attempt(&printed);
   ASSERT_TRUE(info.ok()) << info.error().text();
@@ -149,7 +162,7 @@ TEST_F(WindowsDiscoveryTest, AClientWithoutOptionsIsFoundThroughTheLockfileBesid
   EXPECT_EQ(printed, "");
 
   client.stop();  // the lockfile stays behind, and names no running process
-  EXPECT_FALSE(platform::processRunning(client.id()));
+  EXPECT_EQ(programOf(client.id()), "");
   info = attempt(&printed);
   ASSERT_TRUE(info.ok()) << info.error().text();
   EXPECT_EQ(info->port, "");
@@ -177,4 +190,4 @@ TEST_F(WindowsDiscoveryTest, WmicInTheWorkingFolderIsNeverRun) {
 }
 
 }  // namespace
-}  // namespace varlo
+}  // namespace varlo::discovery

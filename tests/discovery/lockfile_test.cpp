@@ -1,16 +1,17 @@
 // The client's lockfile and the Riot client's product settings, read as text, and the order in
 // which the installation folders are searched, with the system stood in for.
-#include "client_lockfile.hpp"
+#include "discovery/lockfile.hpp"
 
 #include <gtest/gtest.h>
 
 #include <functional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "support/fake_client_system.hpp"
 
-namespace varlo {
+namespace varlo::discovery {
 namespace {
 
 using namespace std::string_literals;
@@ -119,7 +120,7 @@ TEST(LockfileSearchTest, LooksBesideTheRunningProgramThenWhereTheSettingsSayThen
   fake.files["D:\\Games\\LoL\\lockfile"] = lockfileLine(7, "1001");
   fake.files["E:/Riot/LoL\\lockfile"] = lockfileLine(8, "1002");
   fake.files[kDefaultLockfile] = lockfileLine(9, "1003");
-  fake.running = {7, 8, 9};
+  fake.running = {{7, "LeagueClientUx.exe"}, {8, "LeagueClient.exe"}, {9, "LeagueClient.exe"}};
 
   struct Step {
     const char* name;
@@ -145,6 +146,29 @@ TEST(LockfileSearchTest, LooksBesideTheRunningProgramThenWhereTheSettingsSayThen
   EXPECT_EQ(fake.read.back(), kDefaultLockfile);
 }
 
+TEST(LockfileSearchTest, ALockfileCountsOnlyWhileItsPidRunsTheClientsProgram) {
+  // The program that the lockfile's pid runs (none: no process has that id), and whether the
+  // lockfile is used.
+  const std::vector<std::pair<std::optional<std::string>, bool>> cases = {
+      {"LeagueClient.exe", true},
+      {"LeagueClientUx.exe", true},
+      {"LEAGUECLIENT.EXE", true},
+      {"svchost.exe", false},  // the id given out again, to another program
+      {"LeagueClientUxRender.exe", false},
+      {std::nullopt, false},
+  };
+  for (const auto& [program, used] : cases) {
+    SCOPED_TRACE(program.value_or("no such process"));
+    FakeSystem fake;
+    fake.files[kDefaultLockfile] = lockfileLine(11616, "50236");
+    if (program) fake.running[11616] = *program;
+    fake.running[4] = "LeagueClient.exe";  // another pid running the client is no reason
+    auto search = searchLockfiles(fake.system());
+    ASSERT_EQ(search.lockfile.has_value(), used);
+    if (used) EXPECT_EQ(search.lockfile->port, "50236");
+  }
+}
+
 TEST(LockfileSearchTest, WithoutAClientProcessTheSettingsAndDefaultFoldersAreStillSearched) {
   for (bool listingFails : {false, true}) {
     SCOPED_TRACE(listingFails ? "no snapshot" : "no client process");
@@ -152,7 +176,7 @@ TEST(LockfileSearchTest, WithoutAClientProcessTheSettingsAndDefaultFoldersAreSti
     fake.listingFails = listingFails;
     fake.files[kSettings] = "\xEF\xBB\xBFproduct_install_full_path: C:/LoL/\r\n";
     fake.files["C:/LoL/lockfile"] = "LeagueClient:12:3456:abc:https";
-    fake.running = {12};
+    fake.running = {{12, "LeagueClient.exe"}};
     auto search = searchLockfiles(fake.system());
     EXPECT_FALSE(search.clientRunning);
     ASSERT_TRUE(search.lockfile.has_value());
@@ -169,4 +193,4 @@ TEST(LockfileSearchTest, WithoutAClientProcessTheSettingsAndDefaultFoldersAreSti
 }
 
 }  // namespace
-}  // namespace varlo
+}  // namespace varlo::discovery

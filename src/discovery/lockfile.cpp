@@ -1,15 +1,18 @@
-#include "client_lockfile.hpp"
+#include "discovery/lockfile.hpp"
 
 #include <algorithm>
 #include <charconv>
 
-#include "client_credentials.hpp"
+#include "discovery/credentials.hpp"
 #include "platform/files.hpp"
+#include "platform/text.hpp"
 
-namespace varlo {
+namespace varlo::discovery {
 namespace {
 
 constexpr std::string_view kClientProgram = "LeagueClientUx.exe";
+// The programs whose process ids a lockfile names.
+constexpr std::string_view kLockfilePrograms[] = {"LeagueClient.exe", kClientProgram};
 constexpr std::string_view kProductSettings =
     "\\Riot Games\\Metadata\\league_of_legends.live\\league_of_legends.live.product_settings.yaml";
 constexpr std::string_view kDefaultFolder = "C:\\Riot Games\\League of Legends";
@@ -88,6 +91,14 @@ std::optional<std::string> scalar(std::string_view text) {
   return value;
 }
 
+bool runsTheClient(const ClientSystem& system, std::uint32_t pid) {
+  // Windows' file names, letter case aside.
+  const auto name = platform::toLowerSimple(system.programName(pid));
+  return std::any_of(
+      std::begin(kLockfilePrograms), std::end(kLockfilePrograms),
+      [&](std::string_view program) { return name == platform::toLowerSimple(program); });
+}
+
 std::string folderOf(std::string_view path) {
   auto at = path.find_last_of("\\/");
   return at == std::string_view::npos ? std::string() : std::string(path.substr(0, at));
@@ -149,7 +160,11 @@ std::optional<std::string> productInstallPath(std::string_view yaml) {
 
 ClientSystem systemClientSystem() {
   return {[] { return platform::listProcessImages(kClientProgram); }, platform::readWholeFile,
-          platform::processRunning, platform::environmentValue};
+          [](std::uint32_t pid) {
+            auto name = platform::runningProgramName(pid);
+            return name ? *name : std::string();
+          },
+          platform::environmentValue};
 }
 
 LockfileSearch searchLockfiles(const ClientSystem& system) {
@@ -158,7 +173,7 @@ LockfileSearch searchLockfiles(const ClientSystem& system) {
     auto text = system.readFile(lockfileIn(folder));
     if (!text) continue;
     auto lockfile = parseLockfile(*text);
-    if (lockfile && system.processRunning(lockfile->pid)) {
+    if (lockfile && runsTheClient(system, lockfile->pid)) {
       search.lockfile = std::move(lockfile);
       return search;
     }
@@ -166,4 +181,4 @@ LockfileSearch searchLockfiles(const ClientSystem& system) {
   return search;
 }
 
-}  // namespace varlo
+}  // namespace varlo::discovery

@@ -1,15 +1,16 @@
-// Hostile process listings through discovery: huge lines, NUL bytes, and many processes are read
-// in one pass, and only the options' own characters are taken.
+// Process listings: wmic's output decoded, and hostile listings through discovery (huge lines, NUL
+// bytes, and many processes are read in one pass, and only the options' own characters are taken).
 #include <gtest/gtest.h>
 
 #include <chrono>
 #include <string>
 #include <vector>
 
+#include "discovery/discovery.hpp"
+#include "discovery/listing.hpp"
 #include "support/scratch.hpp"
-#include "varlo.hpp"
 
-namespace varlo {
+namespace varlo::discovery {
 namespace {
 
 using testing::ScopedEnv;
@@ -61,5 +62,26 @@ TEST(HostileListingTest, DiscoveryReadsOnlyTheOptionsWhateverSurroundsThem) {
   }
 }
 
+TEST(ListingAsUtf8Test, DecodesUtf16AndLeavesOtherOutputAlone) {
+  auto utf16 = [](std::u16string_view text) {
+    std::string bytes;
+    for (char16_t unit : text)
+      bytes += {static_cast<char>(unit & 0xFF), static_cast<char>(unit >> 8)};
+    return bytes;
+  };
+  const std::u16string line =
+      u"CommandLine\r\r\n\"C:/Jöran/LeagueClientUx.exe\" --app-port=5\r\r\n";
+  const std::string utf8 = "CommandLine\r\r\n\"C:/Jöran/LeagueClientUx.exe\" --app-port=5\r\r\n";
+  EXPECT_EQ(listingAsUtf8("\xFF\xFE" + utf16(line)), utf8);
+  EXPECT_EQ(listingAsUtf8(utf16(line)), utf8);
+  EXPECT_EQ(listingAsUtf8("\xFF\xFE" + utf16(u"a") + "b"), "a\uFFFD");  // a byte left over
+  EXPECT_EQ(listingAsUtf8("\xFF\xFE"), "");
+  for (const auto& unchanged :
+       {std::string(), std::string("x"), utf8, std::string("No Instance(s) Available.\r\n"),
+        std::string("x\0y", 3) + "aaaa --app-port=9", std::string("\0\0a\0", 4)}) {
+    EXPECT_EQ(listingAsUtf8(unchanged), unchanged);
+  }
+}
+
 }  // namespace
-}  // namespace varlo
+}  // namespace varlo::discovery

@@ -16,7 +16,7 @@
 #include "common/result.hpp"
 #include "platform/client_processes.hpp"
 
-namespace varlo {
+namespace varlo::discovery {
 
 struct Lockfile {
   std::uint32_t pid = 0;
@@ -39,7 +39,8 @@ struct ClientSystem {
   // The running LeagueClientUx.exe processes with their programs' paths.
   std::function<Result<std::vector<platform::ProcessImage>>()> clientProcesses;
   std::function<Result<std::string>(const std::string& path)> readFile;
-  std::function<bool(std::uint32_t pid)> processRunning;
+  // The executable name of the running process `pid`; empty when none runs.
+  std::function<std::string(std::uint32_t pid)> programName;
   std::function<std::string(const char* name)> environment;
 };
 
@@ -53,8 +54,10 @@ struct LockfileSearch {
 
 // Looks for a usable lockfile of a running client in the installation folders, in this order:
 // the folder of each running LeagueClientUx.exe program, the folder that the product settings
-// under %ProgramData% name, and "C:\Riot Games\League of Legends". A lockfile whose pid runs no
-// process is one that a crashed client left behind, and is passed over.
+// under %ProgramData% name, and "C:\Riot Games\League of Legends". A lockfile counts only while
+// its pid is a running LeagueClient.exe or LeagueClientUx.exe: one whose pid runs no process, or
+// another program (the id given out again after a restart), is one that a crashed client left
+// behind, and is passed over.
 LockfileSearch searchLockfiles(const ClientSystem& system);
 
-}  // namespace varlo
+}  // namespace varlo::discovery

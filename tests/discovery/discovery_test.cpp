@@ -1,4 +1,4 @@
-#include "varlo.hpp"
+#include "discovery/discovery.hpp"
 
 #include <gtest/gtest.h>
 #include <sys/wait.h>
@@ -6,13 +6,14 @@
 
 #include <chrono>
 #include <filesystem>
+#include <utility>
 #include <vector>
 
 #include "status/title.hpp"
 #include "support/fake_client_system.hpp"
 #include "support/scratch.hpp"
 
-namespace varlo {
+namespace varlo::discovery {
 namespace {
 
 using testing::ScopedEnv;
@@ -114,27 +115,6 @@ TEST_F(DiscoveryTest, ListingFailuresNameTheOsKind) {
   ASSERT_FALSE(linux.ok());
   EXPECT_EQ(linux.error().text(), "Unable to get current linux processes: exit status 4");
   EXPECT_EQ(printed, "");
-}
-
-TEST(ListingAsUtf8Test, DecodesUtf16AndLeavesOtherOutputAlone) {
-  auto utf16 = [](std::u16string_view text) {
-    std::string bytes;
-    for (char16_t unit : text)
-      bytes += {static_cast<char>(unit & 0xFF), static_cast<char>(unit >> 8)};
-    return bytes;
-  };
-  const std::u16string line =
-      u"CommandLine\r\r\n\"C:/Jöran/LeagueClientUx.exe\" --app-port=5\r\r\n";
-  const std::string utf8 = "CommandLine\r\r\n\"C:/Jöran/LeagueClientUx.exe\" --app-port=5\r\r\n";
-  EXPECT_EQ(listingAsUtf8("\xFF\xFE" + utf16(line)), utf8);
-  EXPECT_EQ(listingAsUtf8(utf16(line)), utf8);
-  EXPECT_EQ(listingAsUtf8("\xFF\xFE" + utf16(u"a") + "b"), "a\uFFFD");  // a byte left over
-  EXPECT_EQ(listingAsUtf8("\xFF\xFE"), "");
-  for (const auto& unchanged :
-       {std::string(), std::string("x"), utf8, std::string("No Instance(s) Available.\r\n"),
-        std::string("x\0y", 3) + "aaaa --app-port=9", std::string("\0\0a\0", 4)}) {
-    EXPECT_EQ(listingAsUtf8(unchanged), unchanged);
-  }
 }
 
 TEST_F(DiscoveryTest, MissingListingProgramFailsTheWaitAtOnce) {
@@ -255,7 +235,7 @@ TEST_F(ElevatedClientDiscoveryTest, EachMessageIsWrittenOnceForEachChangeOfWhatI
       {"its lockfile appears", true, true, "", "50236"},
       {"unreadable once more", true, false, kCannotRead, ""},
   };
-  fake.running = {11616};
+  fake.running = {{11616, "LeagueClient.exe"}};
   for (const auto& a : attempts) {
     SCOPED_TRACE(a.name);
     clientRuns(a.running);
@@ -270,9 +250,40 @@ TEST_F(ElevatedClientDiscoveryTest, EachMessageIsWrittenOnceForEachChangeOfWhatI
   }
 }
 
+TEST_F(ElevatedClientDiscoveryTest, TheTitleSaysTheClientCannotBeReadWhileTheMessageStands) {
+  const std::string lockfile = "C:\\Riot Games\\LoL\\lockfile";
+  // What each attempt of one wait meets: whether the client runs, and whether its lockfile is
+  // there.
+  const std::vector<std::pair<bool, bool>> steps = {
+      {true, false}, {true, false}, {false, false}, {true, false}, {true, true}};
+  std::size_t next = 0;
+  const auto meet = [&](std::pair<bool, bool> step) {
+    clientRuns(step.first);
+    fake.files.erase(lockfile);
+    if (step.second) fake.files[lockfile] = "LeagueClient:11616:50236:Y_L2o7ZRXvBekSDA6c8PEg:https";
+  };
+  std::vector<std::string> titles;
+  auto sleeper = [&](std::chrono::seconds) {
+    titles.push_back(status::Shown());
+    meet(steps.at(++next));
+  };
+  fake.running = {{11616, "LeagueClient.exe"}};
+  meet(steps[0]);
+  status::Show(status::kReady);  // as in the turn before
+  ::testing::internal::CaptureStdout();
+  auto info = waitForPortAndToken(kWindows, sleeper, fake.system());
+  EXPECT_EQ(::testing::internal::GetCapturedStdout(),
+            std::string(kCannotRead) + kPleaseOpen + kCannotRead);
+  ASSERT_TRUE(info.ok()) << info.error().text();
+  EXPECT_EQ(info->port, "50236");
+  const std::string cannotRead = "cannot read the League of Legends client";
+  const std::string waiting(status::kWaitingForClient);
+  EXPECT_EQ(titles, (std::vector<std::string>{cannotRead, cannotRead, waiting, cannotRead}));
+}
+
 TEST_F(ElevatedClientDiscoveryTest, TheListingsOptionsComeFirstAndOnlyWindowsReadsLockfiles) {
   clientRuns(true);
-  fake.running = {7};
+  fake.running = {{7, "LeagueClient.exe"}};
   fake.files["C:\\Riot Games\\LoL\\lockfile"] = "LeagueClient:7:1111:fromLockfile:https";
   std::string printed;
   setListing("\"LeagueClientUx.exe\" --app-port=2222 --remoting-auth-token=fromOptions\r\r\n");
@@ -315,4 +326,4 @@ TEST(DiscoveryRealProcess, FindsRunningClientThroughPs) {
 }
 
 }  // namespace
-}  // namespace varlo
+}  // namespace varlo::discovery
