@@ -134,11 +134,12 @@ std::size_t GameClient::count(const std::string& method, const std::string& path
   return found;
 }
 
-GameClientProcess::GameClientProcess(const std::string& token,
-                                     std::chrono::seconds portOpensAfter) {
+GameClientProcess::GameClientProcess(const std::string& token, std::chrono::seconds portOpensAfter,
+                                     sim::BeforeListening before) {
   std::vector<std::string> args{"--remoting-auth-token=" + token};
   if (portOpensAfter.count() > 0) {
     args.push_back("--listen-after=" + std::to_string(portOpensAfter.count()));
+    if (before == sim::BeforeListening::reset) args.push_back("--before-listening=reset");
   }
   process_ = std::make_unique<testing::ChildProcess>(
       testing::ChildProcess::Options{VARLO_GAME_CLIENT_PROGRAM, args, {}, {}});
