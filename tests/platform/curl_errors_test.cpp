@@ -23,6 +23,9 @@ TEST(CurlErrorKindTest, OnlyAConnectionThatEndedBeforeAnyReplyIsAClientStillStar
   const std::vector<Case> cases = {
       {CURLE_COULDNT_CONNECT, ECONNREFUSED, "Failed to connect to 127.0.0.1 port 50000", false,
        refused},
+      {CURLE_COULDNT_CONNECT, ECONNRESET,
+       "Failed to connect to 127.0.0.1 port 50000 after 0 ms: Couldn't connect to server", false,
+       refused},
       {CURLE_COULDNT_CONNECT, ETIMEDOUT, "Failed to connect to 10.0.0.1 port 50000", false, other},
       // Reset or closed in the TLS handshake, as each library says it.
       {CURLE_SSL_CONNECT_ERROR, 0,
@@ -36,6 +39,8 @@ TEST(CurlErrorKindTest, OnlyAConnectionThatEndedBeforeAnyReplyIsAClientStillStar
        "OpenSSL/3.0.19: error:0A000126:SSL routines::unexpected eof while reading", false, refused},
       {CURLE_SSL_CONNECT_ERROR, EPIPE, "Send failure: Connection reset by peer", false, refused},
       {CURLE_SSL_CONNECT_ERROR, 0, "Server aborted the SSL handshake", false, refused},
+      {CURLE_SSL_CONNECT_ERROR, EPIPE,
+       "getpeername() failed with errno 107: Transport endpoint is not connected", false, refused},
       // The peer answered the handshake, with an alert or with something that is not TLS.
       {CURLE_SSL_CONNECT_ERROR, ECONNRESET,
        "OpenSSL/3.0.19: error:0A000410:SSL routines::sslv3 alert handshake failure", false, other},
