@@ -23,10 +23,11 @@ namespace {
 namespace fs = std::filesystem;
 using testing::ChildProcess;
 
+// How long the client's port resets connections before it serves.
+constexpr auto kPortOpensAfter = 3s;
 const std::string kToken = "Start-ResetToken_3Vw8-neverShown";
 const std::string kBanner = "Varlo is running. Enter a champion name to save current keybindings";
 const std::string kAhriDefault = "Default key bindings applied to Ahri\n";
-constexpr auto kPortOpensAfter = 3s;
 
 // The linux kind finds the simulator's process by listing processes; under Wine a stand-in
 // wmic.exe lists the simulator that runs in this test.
@@ -47,10 +48,7 @@ class ClientStartEndToEnd : public WineTest {
   }
 
   void TearDown() override {
-    for (const auto& run : runs) {
-      EXPECT_EQ(run->out().find(kToken), std::string::npos) << "the token reached stdout";
-      EXPECT_EQ(run->err().find(kToken), std::string::npos) << "the token reached stderr";
-    }
+    expectTokenKept(runs, kToken);
     runs.clear();
     client.reset();
     if (!wine.prefix.empty()) fs::remove_all(wine.documents() / "VarloData");
@@ -109,10 +107,6 @@ class ClientStartEndToEnd : public WineTest {
   std::unique_ptr<GameClient> client;
   std::vector<std::unique_ptr<ChildProcess>> runs;
 };
-
-std::string outputs(const ChildProcess& run) {
-  return "\nstdout:\n" + run.out() + "\nstderr:\n" + run.err();
-}
 
 TEST_P(ClientStartEndToEnd, APortThatResetsConnectionsWhileTheClientStartsIsWaitedForSilently) {
   const auto clientStarted = std::chrono::steady_clock::now();

@@ -204,6 +204,18 @@ sim::StaticDataSimulator::Options championData(const testing::ScratchFolder& roo
   return {root.path() / "static"};
 }
 
+void expectTokenKept(const std::vector<std::unique_ptr<testing::ChildProcess>>& runs,
+                     const std::string& token) {
+  for (const auto& run : runs) {
+    EXPECT_EQ(run->out().find(token), std::string::npos) << "the token reached stdout";
+    EXPECT_EQ(run->err().find(token), std::string::npos) << "the token reached stderr";
+  }
+}
+
+std::string outputs(const testing::ChildProcess& run) {
+  return "\nstdout:\n" + run.out() + "\nstderr:\n" + run.err();
+}
+
 bool eventually(const std::function<bool()>& ready, std::chrono::milliseconds limit) {
   auto deadline = std::chrono::steady_clock::now() + limit;
   for (;;) {

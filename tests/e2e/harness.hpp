@@ -156,6 +156,12 @@ class GameClientProcess : public GameClient {
 // list of the fixtures (see englishChampionList).
 sim::StaticDataSimulator::Options championData(const testing::ScratchFolder& root);
 
+// Checks that `token` reached neither output of any of `runs`.
+void expectTokenKept(const std::vector<std::unique_ptr<testing::ChildProcess>>& runs,
+                     const std::string& token);
+// Both outputs of `run`, for a failure's message.
+std::string outputs(const testing::ChildProcess& run);
+
 // Polls `ready` every 50 ms until it holds or the time is up; tells whether it held.
 bool eventually(const std::function<bool()>& ready, std::chrono::milliseconds limit = 30s);
 

@@ -33,7 +33,6 @@ ResettingPort::ResettingPort(int port) {
       const linger reset{1, 0};  // closing then sends a reset, not an orderly end
       ::setsockopt(connection, SOL_SOCKET, SO_LINGER, &reset, sizeof reset);
       ::close(connection);
-      ++resets_;
     }
   });
 }
