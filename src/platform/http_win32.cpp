@@ -93,8 +93,9 @@ Result<std::wstring> headerText(HINTERNET request, DWORD query) {
   }
   DWORD code = ::GetLastError();
   if (code == ERROR_WINHTTP_HEADER_NOT_FOUND) return std::wstring();
-  if (code != ERROR_INSUFFICIENT_BUFFER)
+  if (code != ERROR_INSUFFICIENT_BUFFER) {
     return winhttpError("read the status line", code, /*replyBegun=*/true);
+  }
   std::wstring text(size / sizeof(wchar_t) + 1, L'\0');
   if (!::WinHttpQueryHeaders(request, query, WINHTTP_HEADER_NAME_BY_INDEX, text.data(), &size,
                              WINHTTP_NO_HEADER_INDEX)) {
