@@ -11,7 +11,8 @@ namespace varlo {
 // What kind of failure an error is, where a caller acts on the kind; most are `other`.
 enum class ErrorKind {
   other,
-  // The connection was refused, or reset before any reply: nothing accepts it yet.
+  // The connection was refused, or closed or reset before any reply (in the TLS handshake too):
+  // nothing serves it yet.
   connectionRefused,
 };
 

@@ -2,6 +2,7 @@
 
 #include <cstddef>
 #include <string_view>
+#include <version>  // tells of __cpp_lib_to_chars, whatever was included before
 
 namespace varlo::json {
 

@@ -1,6 +1,5 @@
 #include <curl/curl.h>
 
-#include <cerrno>
 #include <cstdlib>
 #include <cstring>
 #include <memory>
@@ -9,6 +8,7 @@
 #include <string_view>
 #include <unordered_map>
 
+#include "platform/curl_errors_posix.hpp"
 #include "platform/curl_options_posix.hpp"
 #include "platform/http.hpp"
 
@@ -87,19 +87,6 @@ HeaderList headerLines(const HttpRequest& request) {
 
 long asLong(std::chrono::milliseconds duration) {
   return static_cast<long>(duration.count());
-}
-
-// A refused connection, or one reset at any step before the reply. libcurl keeps the socket's
-// last error from one transfer to the next, so it tells of this transfer only when the code says
-// that connecting failed, or when the text tells of the reset.
-ErrorKind kindOf(CURLcode code, long socketError, std::string_view text) {
-  if (code == CURLE_COULDNT_CONNECT && socketError == ECONNREFUSED) {
-    return ErrorKind::connectionRefused;
-  }
-  if (socketError == ECONNRESET && text.find(std::strerror(ECONNRESET)) != std::string_view::npos) {
-    return ErrorKind::connectionRefused;
-  }
-  return ErrorKind::other;
 }
 
 }  // namespace
@@ -241,9 +228,10 @@ Result<HttpResponse> HttpClient::send(const HttpRequest& request) const {
   }
 
   CURLcode code = curl_easy_perform(easy);
-  long status = 0, socketError = 0;
+  long status = 0, socketError = 0, headerBytes = 0;
   curl_easy_getinfo(easy, CURLINFO_RESPONSE_CODE, &status);
   curl_easy_getinfo(easy, CURLINFO_OS_ERRNO, &socketError);
+  curl_easy_getinfo(easy, CURLINFO_HEADER_SIZE, &headerBytes);
   // The handle outlives this call: leave it pointing at nothing of this stack frame.
   curl_easy_reset(easy);
   if (transfer.bodyTooLarge || code == CURLE_FILESIZE_EXCEEDED) {
@@ -252,7 +240,9 @@ Result<HttpResponse> HttpClient::send(const HttpRequest& request) const {
   }
   if (code != CURLE_OK) {
     std::string text = *errorText ? std::string(errorText) : curl_easy_strerror(code);
-    const ErrorKind kind = kindOf(code, socketError, text);
+    const bool replyBegun =
+        headerBytes > 0 || !transfer.statusText.empty() || !transfer.body.empty();
+    const ErrorKind kind = curlErrorKind(code, socketError, text, replyBegun);
     return Error(std::move(text), kind);
   }
   return HttpResponse{static_cast<int>(status), std::move(transfer.statusText),

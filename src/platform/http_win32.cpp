@@ -9,16 +9,25 @@
 namespace varlo::platform {
 namespace {
 
-// WinHTTP keeps the texts of its own error codes (12000 and up) in winhttp.dll.
-Error winhttpError(std::string_view what, DWORD code) {
+// Whether nothing accepted the connection, or the peer closed or reset it before any reply. Windows
+// says so in WinHTTP's codes, Wine partly in the socket's own. A handshake that the peer ends is
+// a failure of the secure channel, and a connection closed once the request was sent leaves a
+// reply that cannot be read: WinHTTP says the same of a TLS alert and of a reply that is not
+// HTTP, which are then tried again too.
+bool endedBeforeAnyReply(DWORD code) {
+  return code == ERROR_WINHTTP_CANNOT_CONNECT || code == ERROR_WINHTTP_CONNECTION_ERROR ||
+         code == ERROR_WINHTTP_SECURE_CHANNEL_ERROR ||
+         code == ERROR_WINHTTP_INVALID_SERVER_RESPONSE || code == WSAECONNREFUSED ||
+         code == WSAECONNRESET;
+}
+
+// WinHTTP keeps the texts of its own error codes (12000 and up) in winhttp.dll. Once the reply's
+// head has come, no failure is one before the reply.
+Error winhttpError(std::string_view what, DWORD code, bool replyBegun = false) {
   const bool own = code >= WINHTTP_ERROR_BASE && code <= WINHTTP_ERROR_LAST;
   Error error = systemError(what, code, own ? ::GetModuleHandleW(L"winhttp.dll") : nullptr);
-  // Nothing accepted the connection, or the peer reset it before the reply. Windows says so in
-  // WinHTTP's codes; Wine passes on the socket's own.
-  const bool refused = code == ERROR_WINHTTP_CANNOT_CONNECT ||
-                       code == ERROR_WINHTTP_CONNECTION_ERROR || code == WSAECONNREFUSED ||
-                       code == WSAECONNRESET;
-  return refused ? Error(error.text(), ErrorKind::connectionRefused) : error;
+  if (replyBegun || !endedBeforeAnyReply(code)) return error;
+  return Error(error.text(), ErrorKind::connectionRefused);
 }
 
 class InternetHandle {
@@ -84,12 +93,14 @@ Result<std::wstring> headerText(HINTERNET request, DWORD query) {
   }
   DWORD code = ::GetLastError();
   if (code == ERROR_WINHTTP_HEADER_NOT_FOUND) return std::wstring();
-  if (code != ERROR_INSUFFICIENT_BUFFER) return winhttpError("read the status line", code);
+  if (code != ERROR_INSUFFICIENT_BUFFER) {
+    return winhttpError("read the status line", code, /*replyBegun=*/true);
+  }
   std::wstring text(size / sizeof(wchar_t) + 1, L'\0');
   if (!::WinHttpQueryHeaders(request, query, WINHTTP_HEADER_NAME_BY_INDEX, text.data(), &size,
                              WINHTTP_NO_HEADER_INDEX)) {
     code = ::GetLastError();
-    return winhttpError("read the status line", code);
+    return winhttpError("read the status line", code, /*replyBegun=*/true);
   }
   text.resize(size / sizeof(wchar_t));
   return text;
@@ -160,9 +171,10 @@ Result<HttpResponse> HttpClient::send(const HttpRequest& request) const {
 Result<HttpResponse> HttpClient::Impl::exchange(HINTERNET request,
                                                 const HttpRequest& wanted) const {
   const auto started = std::chrono::steady_clock::now();
-  auto failed = [](std::string_view step) {
+  bool replyBegun = false;
+  auto failed = [&replyBegun](std::string_view step) {
     DWORD code = ::GetLastError();
-    return winhttpError(step, code);
+    return winhttpError(step, code, replyBegun);
   };
 
   DWORD disabled = WINHTTP_DISABLE_COOKIES;
@@ -209,6 +221,7 @@ Result<HttpResponse> HttpClient::Impl::exchange(HINTERNET request,
     return failed("send the request");
   }
   if (!::WinHttpReceiveResponse(request, nullptr)) return failed("receive the reply");
+  replyBegun = true;
 
   HttpResponse response;
   DWORD status = 0, size = sizeof status;

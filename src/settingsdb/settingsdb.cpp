@@ -1,5 +1,7 @@
 #include "settingsdb/settingsdb.hpp"
 
+#include <algorithm>
+
 #include "json/parser.hpp"
 #include "platform/console.hpp"
 #include "platform/files.hpp"
@@ -9,6 +11,28 @@ namespace varlo::settingsdb {
 namespace {
 
 constexpr char kDefaultName[] = "default";
+
+// A Windows path as the system compares it: letters of any case, either slash.
+std::string comparable(std::string_view path) {
+  std::string folded = platform::toLowerSimple(path);
+  std::replace(folded.begin(), folded.end(), '\\', '/');
+  return folded;
+}
+
+// The folder under the user's name is kept wherever it already holds the data, and wherever it is
+// the user's profile. A profile folder is named after the user only when it was made: an account
+// renamed later, a profile made beside a folder of that name, or one on another drive lies
+// elsewhere, and "C:/Users/<USERNAME>" is missing there or someone else's.
+std::string windowsDataFolder() {
+  const std::string named = fill("C:/Users/%s", platform::environmentValue("USERNAME"));
+  const std::string folder = named + "/Documents/VarloData";
+  const std::string profile = platform::environmentValue("USERPROFILE");
+  if (profile.empty() || platform::pathStatus(folder) == platform::PathStatus::Exists ||
+      comparable(named) == comparable(profile)) {
+    return folder;
+  }
+  return profile + "/Documents/VarloData";
+}
 
 }  // namespace
 
@@ -22,7 +46,7 @@ Result<std::string> DataFolderPath(const opsys::OpSys& opSys) {
     return fill("%s/Documents/VarloData", *absolute);
   }
   if (opSys.IsWindows()) {
-    return fill("C:/Users/%s/Documents/VarloData", platform::environmentValue("USERNAME"));
+    return windowsDataFolder();
   }
   return Error(fill("unrecognized OS: %s", opSys.name()));
 }

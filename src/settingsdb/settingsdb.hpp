@@ -45,9 +45,11 @@ class SettingsDB {
   std::map<std::string, std::mutex> fileLocks_;
 };
 
-// The data folder of the OS kind as a complete path. A relative home folder is read from the
-// current working directory, which opening changes: build the path once, before the first
-// opening, and open every store with it.
+// The data folder of the OS kind as a complete path: in the home folder, or for the windows kind
+// under C:/Users/<USERNAME> where that holds the data, is the profile folder (USERPROFILE) or no
+// profile is named, and otherwise in the profile folder. A relative home folder is read from the
+// current working directory, which opening changes: build the path once, before the first opening,
+// and open every store with it.
 Result<std::string> DataFolderPath(const opsys::OpSys& opSys);
 
 // Opens the store: makes sure the data folder exists, writes its path to standard output and makes

@@ -134,11 +134,12 @@ std::size_t GameClient::count(const std::string& method, const std::string& path
   return found;
 }
 
-GameClientProcess::GameClientProcess(const std::string& token,
-                                     std::chrono::seconds portOpensAfter) {
+GameClientProcess::GameClientProcess(const std::string& token, std::chrono::seconds portOpensAfter,
+                                     sim::BeforeListening before) {
   std::vector<std::string> args{"--remoting-auth-token=" + token};
   if (portOpensAfter.count() > 0) {
     args.push_back("--listen-after=" + std::to_string(portOpensAfter.count()));
+    if (before == sim::BeforeListening::reset) args.push_back("--before-listening=reset");
   }
   process_ = std::make_unique<testing::ChildProcess>(
       testing::ChildProcess::Options{VARLO_GAME_CLIENT_PROGRAM, args, {}, {}});
@@ -201,6 +202,18 @@ sim::StaticDataSimulator::Options championData(const testing::ScratchFolder& roo
   root.write("static/api/versions.json", R"(["15.12.1","15.11.1"])");
   root.write("static/cdn/15.12.1/data/en_US/champion.json", testing::englishChampionList());
   return {root.path() / "static"};
+}
+
+void expectTokenKept(const std::vector<std::unique_ptr<testing::ChildProcess>>& runs,
+                     const std::string& token) {
+  for (const auto& run : runs) {
+    EXPECT_EQ(run->out().find(token), std::string::npos) << "the token reached stdout";
+    EXPECT_EQ(run->err().find(token), std::string::npos) << "the token reached stderr";
+  }
+}
+
+std::string outputs(const testing::ChildProcess& run) {
+  return "\nstdout:\n" + run.out() + "\nstderr:\n" + run.err();
 }
 
 bool eventually(const std::function<bool()>& ready, std::chrono::milliseconds limit) {

@@ -98,6 +98,10 @@ class GameClient {
 class GameClientInProcess : public GameClient {
  public:
   explicit GameClientInProcess(const std::string& token) : simulator_(token) {}
+  // Its API port, `port`, serves only `listenAfter` after construction (see GameClientSimulator).
+  GameClientInProcess(const std::string& token, int port, std::chrono::milliseconds listenAfter,
+                      sim::BeforeListening before)
+      : simulator_(token, port, listenAfter, before) {}
   int port() const override { return simulator_.port(); }
   void setPhase(const std::string& phase) override { simulator_.setPhase(phase); }
   void setChampion(long long champion) override { simulator_.setChampion(champion); }
@@ -117,12 +121,13 @@ class GameClientInProcess : public GameClient {
 };
 
 // The LeagueClientUx program, a process that the real listing finds, driven through its control
-// endpoint. With `portOpensAfter`, its API port accepts connections only that long after it
-// starts, as a client that is still starting does.
+// endpoint. With `portOpensAfter`, its API port serves only that long after it starts, as a
+// client that is still starting does, and until then refuses or resets connections (`before`).
 class GameClientProcess : public GameClient {
  public:
   explicit GameClientProcess(const std::string& token,
-                             std::chrono::seconds portOpensAfter = std::chrono::seconds(0));
+                             std::chrono::seconds portOpensAfter = std::chrono::seconds(0),
+                             sim::BeforeListening before = sim::BeforeListening::refuse);
   int port() const override { return port_; }
   void setPhase(const std::string& phase) override { put("/control/phase", phase); }
   void setChampion(long long champion) override {
@@ -150,6 +155,12 @@ class GameClientProcess : public GameClient {
 // The static-data service's files under `root`: two versions, the newest with the English champion
 // list of the fixtures (see englishChampionList).
 sim::StaticDataSimulator::Options championData(const testing::ScratchFolder& root);
+
+// Checks that `token` reached neither output of any of `runs`.
+void expectTokenKept(const std::vector<std::unique_ptr<testing::ChildProcess>>& runs,
+                     const std::string& token);
+// Both outputs of `run`, for a failure's message.
+std::string outputs(const testing::ChildProcess& run);
 
 // Polls `ready` every 50 ms until it holds or the time is up; tells whether it held.
 bool eventually(const std::function<bool()>& ready, std::chrono::milliseconds limit = 30s);

@@ -116,6 +116,7 @@ class WineEndToEnd : public WineTest {
     runs.clear();
     terminal.reset();
     if (!users.empty() && users.back() != kWineUser) logOn(kWineUser);
+    fs::remove_all(dataFolder(kWineUser));
     for (const auto& user : users) {
       fs::remove_all(user == kWineUser ? dataFolder(user)
                                        : dataFolder(user).parent_path().parent_path());
@@ -126,16 +127,22 @@ class WineEndToEnd : public WineTest {
     return wine.prefix / "drive_c/users" / testing::fromUtf8(user) / "Documents/VarloData";
   }
 
-  // Windows sets USERNAME from the logged-on user's volatile environment, where Wine has put the
-  // name that the prefix was made for; each test's user takes that place for the test.
-  void logOn(const std::string& user) {
+  // Windows sets USERNAME and USERPROFILE from the logged-on user's volatile environment, where
+  // Wine has put the name that the prefix was made for and its folder; each test's user takes
+  // that place for the test, with the profile folder `C:\users\<profile>`, by default the one
+  // named after the user.
+  void logOn(const std::string& user, std::string profile = "") {
     users.push_back(user);
-    ChildProcess reg(
-        {wine.launcher,
-         {"reg", "add", "HKCU\\Volatile Environment", "/v", "USERNAME", "/d", user, "/f"},
-         environment(user),
-         {}});
-    ASSERT_EQ(reg.wait(60s), 0) << reg.err();
+    if (profile.empty()) profile = user;
+    for (const auto& [name, value] :
+         {std::pair<std::string, std::string>{"USERNAME", user},
+          std::pair<std::string, std::string>{"USERPROFILE", "C:\\users\\" + profile}}) {
+      ChildProcess reg({wine.launcher,
+                        {"reg", "add", "HKCU\\Volatile Environment", "/v", name, "/d", value, "/f"},
+                        environment(user),
+                        {}});
+      ASSERT_EQ(reg.wait(60s), 0) << reg.err();
+    }
   }
 
   Env environment(const std::string& user) {
@@ -150,8 +157,8 @@ class WineEndToEnd : public WineTest {
   }
 
   // varlo.exe under Wine with its standard streams as pipes.
-  ChildProcess& startPiped(const std::string& user) {
-    logOn(user);
+  ChildProcess& startPiped(const std::string& user, const std::string& profile = "") {
+    logOn(user, profile);
     runs.push_back(std::make_unique<ChildProcess>(ChildProcess::Options{
         wine.launcher, {windowsPath(wine.program)}, environment(user), work}));
     return *runs.back();
@@ -324,6 +331,37 @@ TEST_P(WineEndToEnd, UserNamesBeyondAsciiGetTheirOwnDataFolder) {
     EXPECT_EQ(varlo.err(), "");
     varlo.kill();
   }
+}
+
+// A profile folder that is not named after the user, as after an account was renamed: the data
+// folder lies in the profile, and one that the user's name already holds stays where it is.
+TEST_P(WineEndToEnd, TheDataFolderIsInTheProfileUnlessTheFolderUnderTheUserNameHoldsIt) {
+  const std::string user = "Renamed";
+  client.setChampion(103);
+  {
+    auto& varlo = startPiped(user, kWineUser);
+    ASSERT_TRUE(varlo.waitForOut(kBanner, 60s)) << varlo.out() << varlo.err();
+    varlo.writeInput("Ahri\n");
+    ASSERT_TRUE(varlo.waitForOut(kSaved + "\n", 30s)) << varlo.out() << varlo.err();
+    EXPECT_TRUE(
+        varlo.out().starts_with("C:\\users\\" + kWineUser + "/Documents/VarloData\n" + kBanner))
+        << varlo.out();
+    EXPECT_TRUE(fs::exists(dataFolder(kWineUser) / "ahri.json"));
+    EXPECT_FALSE(fs::exists(wine.prefix / "drive_c/users" / user));
+    EXPECT_EQ(varlo.err(), "");
+    varlo.kill();
+  }
+
+  const std::string ahri = R"({"GameEvents":{"evtCastSpell1":"[F1]"}})";
+  fs::create_directories(dataFolder(user));
+  std::ofstream(dataFolder(user) / "ahri.json", std::ios::binary) << ahri;
+  const auto sent = client.patches().size();
+  auto& varlo = startPiped(user, kWineUser);
+  ASSERT_TRUE(eventually([&] { return client.patches().size() > sent; })) << varlo.err();
+  EXPECT_EQ(client.patches().back(), plainForm({{"evtCastSpell1", "[F1]"}}));
+  EXPECT_TRUE(varlo.out().starts_with("C:/Users/" + user + "/Documents/VarloData\n" + kBanner))
+      << varlo.out();
+  EXPECT_EQ(varlo.err(), "");
 }
 
 INSTANTIATE_TEST_SUITE_P(Kinds, WineEndToEnd, ::testing::Values(Kind::WineWmic),

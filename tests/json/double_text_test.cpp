@@ -11,9 +11,20 @@
 #include <random>
 #include <string>
 #include <vector>
+#include <version>
 
 namespace varlo::json {
 namespace {
+
+// The header comes first in this file, before any header of the standard library that tells
+// whether <charconv> converts doubles: its choice must not hang on what was included before it.
+TEST(DoubleTextTest, TheCharconvChoiceIsTheStandardLibrarysWhateverCameBefore) {
+#if defined(__cpp_lib_to_chars)
+  EXPECT_TRUE(kCharconvDoubles);
+#else
+  EXPECT_FALSE(kCharconvDoubles);
+#endif
+}
 
 struct Read {
   bool ok = false;

@@ -80,8 +80,11 @@ TEST(ClientStartTest, RefusedConnectionsAreSentAgainEachSecondUntilThePortOpens)
 }
 
 TEST(ClientStartTest, APortThatNeverOpensFailsOnceThirtySecondsHaveGoneBy) {
+  using Connections = testing::DeadPort::Connections;
   testing::DeadPort dead;
-  testing::DeadPort resetting(testing::DeadPort::Connections::reset);
+  testing::DeadPort resetting(Connections::reset);
+  testing::DeadPort resettingAtOnce(Connections::resetAtOnce);
+  testing::DeadPort closing(Connections::closed);
   struct Case {
     const char* name;
     int port;
@@ -90,7 +93,9 @@ TEST(ClientStartTest, APortThatNeverOpensFailsOnceThirtySecondsHaveGoneBy) {
   };
   const std::vector<Case> cases = {
       {"refused at once", dead.port(), 0s, 30},
-      {"reset at once", resetting.port(), 0s, 30},
+      {"reset in the TLS handshake", resetting.port(), 0s, 30},
+      {"reset before the TLS handshake", resettingAtOnce.port(), 0s, 30},
+      {"closed in the TLS handshake", closing.port(), 0s, 30},
       // As on Windows, where a refused connection takes a while: 11 tries in 32 seconds.
       {"refused after 2 s", dead.port(), 2s, 10},
   };

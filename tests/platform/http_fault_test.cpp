@@ -81,10 +81,14 @@ TEST(HttpFaultTest, PeerThatClosesMidReplyFailsAtOnceAndTheClientGoesOn) {
 }
 
 // The first request of a turn is sent again while the client is still starting: only a refused
-// or reset connection says that, never a peer that answered in part or not at all.
+// connection, or one closed or reset before any reply, says that, never a peer that answered in
+// part or not at all.
 TEST(HttpFaultTest, RefusedAndResetConnectionsAreToldApartFromOtherFailures) {
+  using Connections = testing::DeadPort::Connections;
   testing::DeadPort dead;
-  testing::DeadPort resetting(testing::DeadPort::Connections::reset);
+  testing::DeadPort resetting(Connections::reset);
+  testing::DeadPort resettingAtOnce(Connections::resetAtOnce);
+  testing::DeadPort closing(Connections::closed);
   RawHttpServer cutShort([](const std::string&, const std::string&) { return kCuts[2].reply; },
                          /*closeAfterReply=*/true);
   RawHttpServer closesUnanswered([](const std::string&, const std::string&) { return ""; },
@@ -97,22 +101,28 @@ TEST(HttpFaultTest, RefusedAndResetConnectionsAreToldApartFromOtherFailures) {
     std::string url;
     ErrorKind kind;
   };
-  // In this order on one client: each failure that is not a refusal follows one that is, and
-  // must not be taken for it.
+  // In this order on one client, twice over: each failure that is not a refusal follows one that
+  // is, and must not be taken for it.
   const std::vector<Case> cases = {
       {"refused", at("http", dead.port()), ErrorKind::connectionRefused},
       {"refused, TLS", at("https", dead.port()), ErrorKind::connectionRefused},
       {"reset after the request", at("http", resetting.port()), ErrorKind::connectionRefused},
       {"reset in the TLS handshake", at("https", resetting.port()), ErrorKind::connectionRefused},
       {"closed in the middle of the reply", cutShort.url("/"), ErrorKind::other},
-      {"closed without a reply", closesUnanswered.url("/"), ErrorKind::other},
+      {"reset at once", at("http", resettingAtOnce.port()), ErrorKind::connectionRefused},
       {"a URL that names no port", "http://127.0.0.1:99999/", ErrorKind::other},
+      {"reset at once, TLS", at("https", resettingAtOnce.port()), ErrorKind::connectionRefused},
+      {"closed in the middle of the reply", cutShort.url("/"), ErrorKind::other},
+      {"closed in the TLS handshake", at("https", closing.port()), ErrorKind::connectionRefused},
+      {"closed without a reply", closesUnanswered.url("/"), ErrorKind::connectionRefused},
   };
   HttpClient client = quickClient();
-  for (const auto& c : cases) {
-    auto response = client.send(get(c.url));
-    ASSERT_FALSE(response.ok()) << c.name;
-    EXPECT_EQ(response.error().kind(), c.kind) << c.name << ": " << response.error().text();
+  for (int round = 1; round <= 2; ++round) {
+    for (const auto& c : cases) {
+      auto response = client.send(get(c.url));
+      ASSERT_FALSE(response.ok()) << c.name;
+      EXPECT_EQ(response.error().kind(), c.kind) << c.name << ": " << response.error().text();
+    }
   }
 }
 

@@ -17,10 +17,14 @@ namespace {
 
 class OneReplyServer {
  public:
-  // An empty reply: read the request and never answer. With `reset`, the connection is reset
-  // once the request has been read.
-  explicit OneReplyServer(std::string reply, bool reset = false)
-      : reply_(std::move(reply)), reset_(reset) {
+  // How the connection ends: after the reply (an empty reply: read the request and never
+  // answer), or without a reply: reset once the request has been read, reset at once, closed
+  // once the request has been read, or closed once the first bytes have come (a TLS handshake's
+  // first message).
+  enum class End { afterReply, resetAfterRequest, resetAtOnce, closedAfterRequest, closedAtFirst };
+
+  explicit OneReplyServer(std::string reply, End end = End::afterReply)
+      : reply_(std::move(reply)), end_(end) {
     WSADATA data;
     ::WSAStartup(MAKEWORD(2, 2), &data);
     listener_ = ::socket(AF_INET, SOCK_STREAM, IPPROTO_TCP);
@@ -41,8 +45,8 @@ class OneReplyServer {
     ::WSACleanup();
   }
 
-  std::string url(const std::string& path) const {
-    return "http://127.0.0.1:" + std::to_string(port_) + "/" + path;
+  std::string url(const std::string& path, const char* scheme = "http") const {
+    return std::string(scheme) + "://127.0.0.1:" + std::to_string(port_) + "/" + path;
   }
   // What the client sent; waits for the connection to be done.
   std::string received() {
@@ -68,11 +72,12 @@ class OneReplyServer {
     SOCKET connection = ::accept(listener_, nullptr, nullptr);
     if (connection == INVALID_SOCKET) return;
     char buffer[4096];
-    std::size_t wanted = std::string::npos;
+    std::size_t wanted = end_ == End::resetAtOnce ? 0 : std::string::npos;
     while (received_.size() < wanted && waitReadable(connection)) {
       int got = ::recv(connection, buffer, sizeof buffer, 0);
       if (got <= 0) break;
       received_.append(buffer, got);
+      if (end_ == End::closedAtFirst) break;
       auto headersEnd = received_.find("\r\n\r\n");
       if (headersEnd != std::string::npos && wanted == std::string::npos) {
         auto length = received_.find("Content-Length: ");
@@ -81,10 +86,12 @@ class OneReplyServer {
             (length < headersEnd ? std::strtoul(received_.c_str() + length + 16, nullptr, 10) : 0);
       }
     }
-    if (reset_) {
+    if (end_ == End::resetAfterRequest || end_ == End::resetAtOnce) {
       const linger abortive{1, 0};  // closing then resets the connection
       ::setsockopt(connection, SOL_SOCKET, SO_LINGER, reinterpret_cast<const char*>(&abortive),
                    sizeof abortive);
+    }
+    if (end_ != End::afterReply) {
       ::closesocket(connection);
       return;
     }
@@ -98,7 +105,7 @@ class OneReplyServer {
   }
 
   std::string reply_;
-  bool reset_ = false;
+  End end_ = End::afterReply;
   SOCKET listener_ = INVALID_SOCKET;
   int port_ = 0;
   std::atomic<bool> closing_{false};
@@ -196,10 +203,22 @@ TEST(HttpWin32Test, FailuresCarryTheWinHttpErrorCode) {
   EXPECT_NE(refused.error().text().find("12029"), std::string::npos) << refused.error().text();
   EXPECT_EQ(refused.error().kind(), ErrorKind::connectionRefused);
 
-  OneReplyServer resetting("", /*reset=*/true);
-  auto reset = client.send(request("GET", resetting.url("x")));
-  ASSERT_FALSE(reset.ok());
-  EXPECT_EQ(reset.error().kind(), ErrorKind::connectionRefused) << reset.error().text();
+  // Ended before any reply, in the TLS handshake too, as by a client that is still starting.
+  using End = OneReplyServer::End;
+  struct Ended {
+    End end;
+    const char* scheme;
+  };
+  for (const auto& [end, scheme] :
+       {Ended{End::resetAfterRequest, "http"}, Ended{End::resetAtOnce, "http"},
+        Ended{End::resetAtOnce, "https"}, Ended{End::closedAfterRequest, "http"},
+        Ended{End::closedAtFirst, "https"}}) {
+    OneReplyServer ending("", end);
+    auto ended = client.send(request("GET", ending.url("x", scheme)));
+    ASSERT_FALSE(ended.ok());
+    EXPECT_EQ(ended.error().kind(), ErrorKind::connectionRefused)
+        << static_cast<int>(end) << " " << scheme << ": " << ended.error().text();
+  }
 
   OneReplyServer silent("");
   auto timedOut = client.send(request("GET", silent.url("x")));

@@ -131,16 +131,20 @@ DeadPort::DeadPort(Connections connections) {
   std::tie(fd_, port_) = bindLoopback();
   if (connections == Connections::refused) return;
   if (::listen(fd_, 64) != 0) throw std::runtime_error("unable to listen");
-  resetter_ = std::thread([this] {
+  resetter_ = std::thread([this, connections] {
     for (;;) {
       int connection = ::accept4(fd_, nullptr, nullptr, SOCK_CLOEXEC);
       if (connection < 0) return;  // the listening socket was shut down
-      const timeval bound{1, 0};   // a peer that sends nothing cannot hold this thread
-      ::setsockopt(connection, SOL_SOCKET, SO_RCVTIMEO, &bound, sizeof bound);
-      char buffer[4096];
-      (void)::recv(connection, buffer, sizeof buffer, 0);
-      const linger reset{1, 0};  // closing then sends a reset, not an orderly end
-      ::setsockopt(connection, SOL_SOCKET, SO_LINGER, &reset, sizeof reset);
+      if (connections != Connections::resetAtOnce) {
+        const timeval bound{1, 0};  // a peer that sends nothing cannot hold this thread
+        ::setsockopt(connection, SOL_SOCKET, SO_RCVTIMEO, &bound, sizeof bound);
+        char buffer[4096];
+        (void)::recv(connection, buffer, sizeof buffer, 0);
+      }
+      if (connections != Connections::closed) {
+        const linger reset{1, 0};  // closing then sends a reset, not an orderly end
+        ::setsockopt(connection, SOL_SOCKET, SO_LINGER, &reset, sizeof reset);
+      }
       ::close(connection);
     }
   });

@@ -50,11 +50,12 @@ class RawHttpServer {
 };
 
 // A port on 127.0.0.1 that is reserved while this object lives, with no server behind it: it
-// refuses connections, or, made to reset them, accepts each one, reads what comes first and resets
-// it, as a server that is still starting may.
+// refuses connections, or accepts each one and ends it before any reply, as a server that is
+// still starting may: reads what comes first and resets it, resets it at once, or reads what
+// comes first and closes it.
 class DeadPort {
  public:
-  enum class Connections { refused, reset };
+  enum class Connections { refused, reset, resetAtOnce, closed };
   explicit DeadPort(Connections connections = Connections::refused);
   ~DeadPort();
   DeadPort(const DeadPort&) = delete;

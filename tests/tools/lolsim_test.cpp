@@ -306,7 +306,7 @@ TEST(LeagueClientUxRealProcessTest, ListedWithItsPortAndTokenAndServes) {
   EXPECT_FALSE(std::filesystem::exists(folder.path() / "lockfile"));
 }
 
-TEST(GameClientSimulatorLateTest, ItsPortRefusesConnectionsUntilTheDelayIsOver) {
+TEST(GameClientSimulatorLateTest, ItsPortRefusesOrResetsConnectionsUntilTheDelayIsOver) {
   const int port = testing::DeadPort().port();
   // A client of its own for each request, whose connection closes with it: a server ends only
   // once its kept-alive connections have.
@@ -314,24 +314,31 @@ TEST(GameClientSimulatorLateTest, ItsPortRefusesConnectionsUntilTheDelayIsOver) 
     return HttpClient{platform::HttpSettings{false, false}}.send(
         *platform::newHttpRequest("GET", url));
   };
-  {
-    GameClientSimulator late("s3cret", port, std::chrono::minutes(1));
-    EXPECT_EQ(late.port(), port);
-    auto refused = get();
-    ASSERT_FALSE(refused.ok());
-    EXPECT_EQ(refused.error().kind(), ErrorKind::connectionRefused);
-  }  // ends without waiting for its port to open
+  for (const auto before : {BeforeListening::refuse, BeforeListening::reset}) {
+    const bool resets = before == BeforeListening::reset;
+    SCOPED_TRACE(resets ? "resets" : "refuses");
+    {
+      GameClientSimulator late("s3cret", port, std::chrono::minutes(1), before);
+      EXPECT_EQ(late.port(), port);
+      auto ended = get();
+      ASSERT_FALSE(ended.ok());
+      EXPECT_EQ(ended.error().kind(), ErrorKind::connectionRefused);
+      // A reset connection was accepted first: connecting itself did not fail.
+      EXPECT_EQ(ended.error().text().find("Failed to connect") == std::string::npos, resets)
+          << ended.error().text();
+    }  // ends without waiting for its port to open
 
-  const auto started = std::chrono::steady_clock::now();
-  GameClientSimulator soon("s3cret", port, std::chrono::milliseconds(200));
-  Result<HttpResponse> answered = Error("not sent");
-  while (!answered && std::chrono::steady_clock::now() - started < std::chrono::seconds(10)) {
-    std::this_thread::sleep_for(std::chrono::milliseconds(20));
-    answered = get();
+    const auto started = std::chrono::steady_clock::now();
+    GameClientSimulator soon("s3cret", port, std::chrono::milliseconds(200), before);
+    Result<HttpResponse> answered = Error("not sent");
+    while (!answered && std::chrono::steady_clock::now() - started < std::chrono::seconds(10)) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(20));
+      answered = get();
+    }
+    ASSERT_TRUE(answered.ok()) << answered.error().text();
+    EXPECT_EQ(answered->status, 401);
+    EXPECT_GE(std::chrono::steady_clock::now() - started, std::chrono::milliseconds(200));
   }
-  ASSERT_TRUE(answered.ok()) << answered.error().text();
-  EXPECT_EQ(answered->status, 401);
-  EXPECT_GE(std::chrono::steady_clock::now() - started, std::chrono::milliseconds(200));
 }
 
 }  // namespace

@@ -100,7 +100,8 @@ std::vector<ScriptStep> demoScript() {
 }
 
 GameClientSimulator::GameClientSimulator(std::string token, int port,
-                                         std::chrono::milliseconds listenAfter)
+                                         std::chrono::milliseconds listenAfter,
+                                         BeforeListening before)
     : token_(std::move(token)), expectedAuthorization_("Basic " + base64("riot:" + token_)) {
   Identity identity = makeSelfSigned({"127.0.0.1"});
   https_ = std::make_unique<httplib::SSLServer>(identity.certificate.get(), identity.key.get());
@@ -116,6 +117,7 @@ GameClientSimulator::GameClientSimulator(std::string token, int port,
   if (listenAfter > std::chrono::milliseconds(0)) {
     if (port == 0) throw std::invalid_argument("a port that opens late must be given");
     port_ = port;
+    if (before == BeforeListening::reset) resetting_ = std::make_unique<ResettingPort>(port);
     opener_ = std::thread([this, listenAfter] { listenLater(listenAfter); });
     return;
   }
@@ -128,6 +130,7 @@ void GameClientSimulator::listenLater(std::chrono::milliseconds delay) {
     std::unique_lock lock(mutex_);
     if (changed_.wait_for(lock, delay, [this] { return stopping_; })) return;
   }
+  resetting_.reset();
   try {
     auto server = std::make_unique<ServerThread>(*https_, port_);
     std::lock_guard lock(mutex_);

@@ -14,6 +14,7 @@
 #include <thread>
 #include <vector>
 
+#include "resetting_port.hpp"
 #include "server_thread.hpp"
 
 namespace varlo::sim {
@@ -37,16 +38,21 @@ std::vector<ScriptStep> demoScript();
 // document, with the usual default ability-cast bindings.
 nlohmann::ordered_json defaultInputSettings();
 
+// What a port that opens late does with connections until then: refuses them, or accepts and
+// resets each one.
+enum class BeforeListening { refuse, reset };
+
 // Stands in for the game client's local HTTPS API on 127.0.0.1: a self-signed certificate made at
 // start, Basic authentication with user riot and the token, the session, the locked champion and
 // the input settings. Tests and the demo change its state while it runs.
 class GameClientSimulator {
  public:
-  // Serves on `port` (0: a free one) until destroyed. With `listenAfter`, the port accepts
-  // connections only that long after construction, as a client that is still starting does; such
-  // a port must be given.
+  // Serves on `port` (0: a free one) until destroyed. With `listenAfter`, the port serves only
+  // that long after construction, as a client that is still starting does, and until then
+  // refuses or resets connections (`before`); such a port must be given.
   explicit GameClientSimulator(std::string token, int port = 0,
-                               std::chrono::milliseconds listenAfter = {});
+                               std::chrono::milliseconds listenAfter = {},
+                               BeforeListening before = BeforeListening::refuse);
   ~GameClientSimulator();
   GameClientSimulator(const GameClientSimulator&) = delete;
   GameClientSimulator& operator=(const GameClientSimulator&) = delete;
@@ -116,8 +122,9 @@ class GameClientSimulator {
   std::thread script_;
   std::unique_ptr<httplib::SSLServer> https_;
   int port_ = 0;
-  std::thread opener_;                    // opens a late port
-  std::unique_ptr<ServerThread> server_;  // set by the opener under mutex_
+  std::unique_ptr<ResettingPort> resetting_;  // a late port until it opens
+  std::thread opener_;                        // opens a late port
+  std::unique_ptr<ServerThread> server_;      // set by the opener under mutex_
 };
 
 }  // namespace varlo::sim

@@ -2,15 +2,16 @@
 //
 //   LeagueClientUx --remoting-auth-token=TOKEN [--app-port=PORT] [--control-port=PORT]
 //                  [--script=demo|FILE] [--info-file=PATH] [--champion-summary=FILE]
-//                  [--listen-after=SECONDS] [--lockfile-dir=DIR]
+//                  [--listen-after=SECONDS [--before-listening=reset]] [--lockfile-dir=DIR]
 //
 // The process is found by listing processes, like the real client: its command line holds the
 // port and the token. Without --app-port (or with 0) it picks a free port and starts itself again
 // with that port on its command line. It serves until SIGINT or SIGTERM.
 //
 // Like a client that is still starting, --listen-after opens the app port only SECONDS after
-// start (the control port opens at once). Like the client, --lockfile-dir keeps the file
-// "lockfile" in DIR while it runs: "LeagueClient:<pid>:<port>:<token>:https".
+// start (the control port opens at once); until then the port refuses connections, or with
+// --before-listening=reset accepts and resets each one. Like the client, --lockfile-dir keeps the
+// file "lockfile" in DIR while it runs: "LeagueClient:<pid>:<port>:<token>:https".
 #include <netinet/in.h>
 #include <signal.h>
 #include <sys/socket.h>
@@ -39,7 +40,8 @@ using varlo::sim::Options;
 const char* const kUsage =
     "usage: LeagueClientUx --remoting-auth-token=TOKEN [--app-port=PORT] [--control-port=PORT]\n"
     "                      [--script=demo|FILE] [--info-file=PATH] [--champion-summary=FILE]\n"
-    "                      [--listen-after=SECONDS] [--lockfile-dir=DIR]\n";
+    "                      [--listen-after=SECONDS [--before-listening=reset]]\n"
+    "                      [--lockfile-dir=DIR]\n";
 
 int portOption(const Options& options, const std::string& name) {
   auto found = options.find(name);
@@ -101,7 +103,13 @@ void serve(int argc, char** argv, const std::function<void()>& waitForStop) {
                                ? std::chrono::milliseconds(static_cast<long long>(
                                      std::stod(options["listen-after"]) * 1000))
                                : std::chrono::milliseconds(0);
-  varlo::sim::GameClientSimulator simulator(options["remoting-auth-token"], appPort, listenAfter);
+  const auto before = options.contains("before-listening") ? options["before-listening"] : "refuse";
+  if (before != "refuse" && before != "reset") {
+    throw std::invalid_argument("--before-listening is refuse or reset");
+  }
+  varlo::sim::GameClientSimulator simulator(
+      options["remoting-auth-token"], appPort, listenAfter,
+      before == "reset" ? varlo::sim::BeforeListening::reset : varlo::sim::BeforeListening::refuse);
   varlo::sim::ControlServer control(simulator, portOption(options, "control-port"));
   std::filesystem::path lockfile;
   if (options.contains("lockfile-dir")) {
