@@ -307,25 +307,23 @@ TEST(LeagueClientUxRealProcessTest, ListedWithItsPortAndTokenAndServes) {
 }
 
 TEST(GameClientSimulatorLateTest, ItsPortRefusesOrResetsConnectionsUntilTheDelayIsOver) {
-  const int port = testing::DeadPort().port();
-  // A client of its own for each request, whose connection closes with it: a server ends only
-  // once its kept-alive connections have.
-  const auto get = [url = "https://127.0.0.1:" + std::to_string(port) + "/x"] {
-    return HttpClient{platform::HttpSettings{false, false}}.send(
-        *platform::newHttpRequest("GET", url));
-  };
   for (const auto before : {BeforeListening::refuse, BeforeListening::reset}) {
-    const bool resets = before == BeforeListening::reset;
-    SCOPED_TRACE(resets ? "resets" : "refuses");
+    // A port of its own for each road: the server of the one before may hold its port a while.
+    const int port = testing::DeadPort().port();
+    // A client of its own for each request, whose connection closes with it: a server ends only
+    // once its kept-alive connections have.
+    const auto get = [url = "https://127.0.0.1:" + std::to_string(port) + "/x"] {
+      return HttpClient{platform::HttpSettings{false, false}}.send(
+          *platform::newHttpRequest("GET", url));
+    };
+    SCOPED_TRACE(before == BeforeListening::reset ? "resets" : "refuses");
     {
       GameClientSimulator late("s3cret", port, std::chrono::minutes(1), before);
       EXPECT_EQ(late.port(), port);
       auto ended = get();
       ASSERT_FALSE(ended.ok());
-      EXPECT_EQ(ended.error().kind(), ErrorKind::connectionRefused);
-      // A reset connection was accepted first: connecting itself did not fail.
-      EXPECT_EQ(ended.error().text().find("Failed to connect") == std::string::npos, resets)
-          << ended.error().text();
+      // A reset may come before connecting is seen to succeed: both roads count as refused.
+      EXPECT_EQ(ended.error().kind(), ErrorKind::connectionRefused) << ended.error().text();
     }  // ends without waiting for its port to open
 
     const auto started = std::chrono::steady_clock::now();
