@@ -16,7 +16,7 @@ namespace {
 
 using namespace std::chrono_literals;
 
-constexpr char kFormat[] = "https://127.0.0.1:%s/";
+constexpr char kClientAddress[] = "https://127.0.0.1:%s/";
 // What the client answers where it has nothing to give.
 const std::string kNotFound = R"({"errorCode":"RPC_ERROR","httpStatus":404,"message":"Not found"})";
 
@@ -24,7 +24,7 @@ class LoLClientTest : public ::testing::Test {
  protected:
   sim::GameClientSimulator game{"t0k-en_1"};
   std::shared_ptr<LoLClient> client =
-      NewLoLClient("t0k-en_1", kFormat, std::to_string(game.port()));
+      NewLoLClient("t0k-en_1", kClientAddress, std::to_string(game.port()));
 
   void reply(const std::string& path, int status, const std::string& body) {
     game.setRawReply(path, sim::RawReply{status, body});
@@ -155,7 +155,7 @@ TEST_F(LoLClientTest, ChampionRequestAnswered404MeansNothingIsLocked) {
 }
 
 TEST_F(LoLClientTest, SessionRequestWithRefusedCredentialsFails) {
-  auto wrongToken = NewLoLClient("not-the-token", kFormat, std::to_string(game.port()));
+  auto wrongToken = NewLoLClient("not-the-token", kClientAddress, std::to_string(game.port()));
   auto session = wrongToken->GetGameSession();
   ASSERT_FALSE(session.ok());
   EXPECT_EQ(session.error().text(), "GetGameSession request refused: 401 Unauthorized");
@@ -183,7 +183,7 @@ TEST_F(LoLClientTest, PatchSucceedsOnlyOn200) {
 
 TEST(LoLClientConnectionTest, FailuresNameTheirRequestAndLeaveTheClientUsable) {
   testing::DeadPort dead;
-  auto client = NewLoLClient("token", kFormat, std::to_string(dead.port()));
+  auto client = NewLoLClient("token", kClientAddress, std::to_string(dead.port()));
   auto session = client->GetGameSession();
   ASSERT_FALSE(session.ok());
   EXPECT_TRUE(session.error().text().starts_with("Error performing GetGameSession request: "));
@@ -192,7 +192,7 @@ TEST(LoLClientConnectionTest, FailuresNameTheirRequestAndLeaveTheClientUsable) {
   EXPECT_TRUE(champion.error().text().starts_with("Error performing GetCurrentChampion request: "));
   EXPECT_FALSE(client->GetKeyBindings().ok());
 
-  auto badPort = NewLoLClient("token", kFormat, "12a");
+  auto badPort = NewLoLClient("token", kClientAddress, "12a");
   auto created = badPort->PatchKeyBindings({});
   ASSERT_FALSE(created.ok());
   EXPECT_TRUE(created.error().text().starts_with("Error creating PatchKeyBindings request: "));
