@@ -53,7 +53,9 @@ class WaitingConsole {
 class TurnTest : public ::testing::Test {
  protected:
   bool run(WaitingConsole& input, background::Waiter wait) {
-    auto watcher = background::NewBackground(*bench.client, bench.champions, *bench.store, wait);
+    background::ChampSelectMemory memory;
+    auto watcher =
+        background::NewBackground(*bench.client, bench.champions, *bench.store, memory, wait);
     auto console = ui::NewUI(*bench.client, bench.champions, *bench.store, input.console);
     ::testing::internal::CaptureStdout();
     ::testing::internal::CaptureStderr();
