@@ -172,6 +172,7 @@ bool runWorkers(background::Background& watcher, ui::UI& console, const ui::Cons
     if (auto ended = watcher.Loop(quit); !ended) {
       plog::ErrorfWithBackup("Background process quit\n", "watcher ended: %s",
                              ended.error().text());
+      status::Show(status::kWaitingForClient);
       watcherFailed = true;
     }
     quit.raise();
