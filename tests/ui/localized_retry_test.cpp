@@ -15,8 +15,8 @@
 namespace varlo::ui {
 namespace {
 
-constexpr char kSummaryPath[] = "/lol-game-data/assets/v1/champion-summary.json";
-constexpr char kNoLocalNames[] = "Champion names in the client's language unavailable";
+constexpr char kNamesPath[] = "/lol-game-data/assets/v1/champion-summary.json";
+constexpr char kNamesUnavailable[] = "Champion names in the client's language unavailable";
 
 using platform::InputByte;
 
@@ -53,7 +53,7 @@ class LocalizedRetryTest : public ::testing::Test {
  protected:
   std::size_t summaryRequests() const {
     const auto lines = bench.requestLines();
-    return std::count(lines.begin(), lines.end(), "GET " + std::string(kSummaryPath));
+    return std::count(lines.begin(), lines.end(), "GET " + std::string(kNamesPath));
   }
 
   bool saved(const std::string& file) const {
@@ -67,8 +67,8 @@ class LocalizedRetryTest : public ::testing::Test {
   // How many log lines in `err` say that the names were unavailable.
   static std::size_t unavailableLines(const std::string& err) {
     std::size_t count = 0;
-    for (auto at = err.find(kNoLocalNames); at != std::string::npos;
-         at = err.find(kNoLocalNames, at + 1)) {
+    for (auto at = err.find(kNamesUnavailable); at != std::string::npos;
+         at = err.find(kNamesUnavailable, at + 1)) {
       ++count;
     }
     return count;
@@ -105,7 +105,7 @@ TEST_F(LocalizedRetryTest, TheClientIsAskedAgainTenSecondsAfterAFailure) {
   for (const auto& failure : failures) {
     SCOPED_TRACE(failure.body);
     bench.game.setChampionSummary(std::nullopt);
-    bench.game.setRawReply(kSummaryPath, failure);
+    bench.game.setRawReply(kNamesPath, failure);
     bench.game.clearRequests();
     const auto start = now;
     // Each step checks what the line before it did.
@@ -127,7 +127,7 @@ TEST_F(LocalizedRetryTest, TheClientIsAskedAgainTenSecondsAfterAFailure) {
         {[&] {
            EXPECT_EQ(summaryRequests(), 2u);  // failed again
            EXPECT_TRUE(saved("아리.json"));
-           bench.game.setRawReply(kSummaryPath, std::nullopt);
+           bench.game.setRawReply(kNamesPath, std::nullopt);
            bench.game.setChampionSummary(testing::koreanChampionSummary());
            now = start + 15s;
          },
