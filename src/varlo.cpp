@@ -23,6 +23,7 @@ bool runWorkers(background::Background& watcher, ui::UI& console, const ui::Cons
     if (auto ended = watcher.Loop(quit); !ended) {
       plog::ErrorfWithBackup("Background process quit\n", "watcher ended: %s",
                              ended.error().text());
+      status::Show(status::kWaitingForClient);
       watcherFailed = true;
     }
     quit.raise();
@@ -70,10 +71,14 @@ void run() {
   // then ends the program.
   std::optional<datadragon::ChampionCache> cache;
   if (dataFolder) cache.emplace(datadragon::cacheFolderIn(*dataFolder));
+  // Kept across turns, so that a turn ending within a champion select does not undo the player's
+  // changes in the client.
+  background::ChampSelectMemory memory;
   for (;;) {
     auto client = discovery::waitForPortAndToken(opSys);
     if (!client)
       plog::FatalfWithCode("001", "unable to find the client: %s", client.error().text());
+    memory.ClientFound(client->port, client->authToken);
 
     auto lolClient =
         lolclient::NewLoLClient(client->authToken, "https://127.0.0.1:%s/", client->port);
@@ -87,9 +92,9 @@ void run() {
                            settingsDB.error().text());
     }
 
-    auto watcher = background::NewBackground(*lolClient, championMap, **settingsDB);
+    auto watcher = background::NewBackground(*lolClient, championMap, **settingsDB, memory);
     auto console = ui::NewUI(*lolClient, championMap, **settingsDB);
-    status::Show(status::kReady);
+    status::Show(memory.Title());
     // A client whose process is listed but whose API does not answer is retried calmly.
     if (runWorkers(watcher, console, ui::Console::Standard()))
       platform::sleepFor(discovery::kInterval);

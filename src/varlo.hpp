@@ -10,7 +10,8 @@ namespace varlo {
 // Runs a turn's two workers: the watcher on a thread of its own, the console loop on this one.
 // When either ends, the other is asked to stop, except that a console whose last read met the
 // end of its input, or could not read it, leaves the watcher running, since nothing more can be
-// typed. Gives true when the watcher ended with a failure.
+// typed. Gives true when the watcher ended with a failure; the window's title then says at once
+// that Varlo waits for the client.
 bool runWorkers(background::Background& watcher, ui::UI& console, const ui::Console& input);
 
 // The turn's champion table: the one `staticData` keeps, refreshed through `dataDragon` and

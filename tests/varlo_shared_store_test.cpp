@@ -44,11 +44,13 @@ TEST(SharedStoreTest, BothWorkersReadAndSaveOneFileOverOneConnectionUntilTheCons
   datadragon::ChampionMap champions;
   champions["103"].Name = "Ahri";
   std::atomic<int> passes{0};
-  auto watcher = background::NewBackground(
-      *client, champions, **db, [&](std::chrono::seconds, const platform::StopSignal& quit) {
-        ++passes;
-        (void)quit.waitFor(std::chrono::milliseconds(1));
-      });
+  background::ChampSelectMemory memory;
+  auto watcher =
+      background::NewBackground(*client, champions, **db, memory,
+                                [&](std::chrono::seconds, const platform::StopSignal& quit) {
+                                  ++passes;
+                                  (void)quit.waitFor(std::chrono::milliseconds(1));
+                                });
 
   std::string typed;
   for (int i = 0; i < 30; ++i) typed += i % 2 == 0 ? "Ahri\n" : "default\n";

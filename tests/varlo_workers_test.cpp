@@ -6,6 +6,7 @@
 #include <string>
 #include <thread>
 
+#include "status/title.hpp"
 #include "support/workers.hpp"
 #include "varlo.hpp"
 
@@ -53,7 +54,9 @@ class WaitingConsole {
 class TurnTest : public ::testing::Test {
  protected:
   bool run(WaitingConsole& input, background::Waiter wait) {
-    auto watcher = background::NewBackground(*bench.client, bench.champions, *bench.store, wait);
+    background::ChampSelectMemory memory;
+    auto watcher =
+        background::NewBackground(*bench.client, bench.champions, *bench.store, memory, wait);
     auto console = ui::NewUI(*bench.client, bench.champions, *bench.store, input.console);
     ::testing::internal::CaptureStdout();
     ::testing::internal::CaptureStderr();
@@ -69,19 +72,26 @@ class TurnTest : public ::testing::Test {
 
 TEST_F(TurnTest, ConsoleFailureStopsTheWatcher) {
   WaitingConsole input("two words\n", WaitingConsole::After::Wait);
+  status::Show(status::kReady);
   // The real wait: a raised stop signal ends it at once.
   EXPECT_FALSE(run(input, background::waitOrStop));
   EXPECT_NE(logged.find(" Error with user interface\n"), std::string::npos);
   EXPECT_EQ(logged.find("Background process quit"), std::string::npos);
+  // The client is still there.
+  EXPECT_EQ(status::Shown(), status::kReady);
 }
 
-TEST_F(TurnTest, WatcherFailureEndsTheConsoleWait) {
+// The window's title says at once that Varlo waits for the client, through the calm pause that
+// follows, and not what the turn had applied.
+TEST_F(TurnTest, WatcherFailureEndsTheConsoleWaitAndTheTitleWaitsForTheClient) {
   bench.game.setRawReply("/lol-gameflow/v1/session", sim::RawReply{200, ""});
   WaitingConsole input("", WaitingConsole::After::Wait);
+  status::Show("Ahri keys applied");
   EXPECT_TRUE(run(input, background::waitOrStop));
   EXPECT_NE(logged.find(" Background process quit\n"), std::string::npos);
   EXPECT_EQ(logged.find("Error with user interface"), std::string::npos);
   EXPECT_FALSE(input.console.Ended());
+  EXPECT_EQ(status::Shown(), status::kWaitingForClient);
 }
 
 TEST_F(TurnTest, EndedOrUnreadableInputLeavesTheWatcherApplyingBindings) {

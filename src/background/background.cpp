@@ -6,6 +6,7 @@
 #include "lolclient/client_start.hpp"
 #include "platform/console.hpp"
 #include "plog/plog.hpp"
+#include "status/title.hpp"
 
 namespace varlo::background {
 
@@ -17,12 +18,13 @@ void waitOrStop(std::chrono::seconds duration, const platform::StopSignal& quit)
 
 Background::Background(const lolclient::LoLClient& lolClient,
                        const datadragon::ChampionMap& championMap,
-                       settingsdb::SettingsDB& settingsDB, Waiter wait)
+                       settingsdb::SettingsDB& settingsDB, ChampSelectMemory& memory, Waiter wait)
     : lolClient(lolClient),
       championMap(championMap),
       settingsDB(settingsDB),
+      memory(memory),
       wait(std::move(wait)),
-      announcer(championMap) {}
+      announcer(championMap, memory.announced) {}
 
 Status Background::Loop(const platform::StopSignal& quit) {
   // The turn's first request may find the client still starting: it waits for it, in the
@@ -64,13 +66,14 @@ Status Background::ChampSelect() {
   }
   // A text that cannot be made is never remembered: the patch then reports why.
   auto plain = bindings->MarshalJSON(false);
+  const auto& accepted = memory.accepted;
   if (plain && accepted && accepted->champion == *champion && accepted->plain == *plain) return {};
   if (auto patched = lolClient.PatchKeyBindings(*bindings); !patched) {
     plog::ErrorfWithBackup("unable to set keybindings", "unable to set keybindings: %s",
                            patched.error().text());
     return {};
   }
-  if (plain) accepted = Accepted{*champion, std::move(*plain)};
+  if (plain) memory.accepted = ChampSelectMemory::Accepted{*champion, std::move(*plain)};
   announcer.Applied(*champion, ownFile);
   return {};
 }
@@ -94,13 +97,12 @@ Result<Background::Saved> Background::savedBindings(std::int64_t champion) {
 }
 
 void Background::logOnce(const std::string& line) {
-  if (loggedThisChampSelect.insert(line).second) plog::Println(line);
+  if (memory.logged.insert(line).second) plog::Println(line);
 }
 
 void Background::forgetChampSelect() {
-  loggedThisChampSelect.clear();
-  accepted.reset();
-  announcer.Forget();
+  memory.Forget();
+  status::Show(memory.Title());
 }
 
 Result<keybindings::KeyBindings> Background::NoDefaultKeybindings() {
@@ -112,8 +114,9 @@ Result<keybindings::KeyBindings> Background::NoDefaultKeybindings() {
 
 Background NewBackground(const lolclient::LoLClient& lolClient,
                          const datadragon::ChampionMap& championMap,
-                         settingsdb::SettingsDB& settingsDB, Waiter wait) {
-  return Background(lolClient, championMap, settingsDB, std::move(wait));
+                         settingsdb::SettingsDB& settingsDB, ChampSelectMemory& memory,
+                         Waiter wait) {
+  return Background(lolClient, championMap, settingsDB, memory, std::move(wait));
 }
 
 }  // namespace varlo::background

@@ -4,10 +4,10 @@
 #include <cstdint>
 #include <functional>
 #include <optional>
-#include <set>
 #include <string>
 
 #include "background/announcer.hpp"
+#include "background/champ_select_memory.hpp"
 #include "common/result.hpp"
 #include "datadragon/datadragon.hpp"
 #include "keybindings/keybindings.hpp"
@@ -26,11 +26,12 @@ void waitOrStop(std::chrono::seconds duration, const platform::StopSignal& quit)
 // The champion-select watcher: while the player is in champion select it looks once a second at
 // the locked-in champion's saved bindings, or else the default ones, and sends them to the client
 // whenever they differ from what the client last accepted in this champion select; it tells the
-// player which of them it applied whenever that changes.
+// player which of them it applied whenever that changes. What it keeps of the champion select is
+// in `memory`, lent by the session cycle, which keeps it across turns.
 class Background {
  public:
   Background(const lolclient::LoLClient& lolClient, const datadragon::ChampionMap& championMap,
-             settingsdb::SettingsDB& settingsDB, Waiter wait);
+             settingsdb::SettingsDB& settingsDB, ChampSelectMemory& memory, Waiter wait);
 
   // Polls the game session until the stop signal is raised or a failure occurs; only a failure
   // gives an error. A game in progress is polled like any other phase, so every champion select
@@ -56,26 +57,20 @@ class Background {
   // Champion select is over: the next one starts afresh.
   void forgetChampSelect();
 
-  // The bindings that the client last accepted in this champion select, as sent, and for which
-  // champion. The same are not sent again, so that a key the player changes in the client stays
-  // there until they save it or the next champion select begins.
-  struct Accepted {
-    std::int64_t champion = 0;
-    std::string plain;
-  };
-
   const lolclient::LoLClient& lolClient;
   const datadragon::ChampionMap& championMap;
   settingsdb::SettingsDB& settingsDB;
+  // The bindings that the client last accepted in this champion select are not sent again, so
+  // that a key the player changes in the client stays there until they save it or the next
+  // champion select begins.
+  ChampSelectMemory& memory;
   Waiter wait;
-  // The lines logged in this champion select, forgotten when it ends.
-  std::set<std::string> loggedThisChampSelect;
-  std::optional<Accepted> accepted;
   Announcer announcer;
 };
 
 Background NewBackground(const lolclient::LoLClient& lolClient,
                          const datadragon::ChampionMap& championMap,
-                         settingsdb::SettingsDB& settingsDB, Waiter wait = waitOrStop);
+                         settingsdb::SettingsDB& settingsDB, ChampSelectMemory& memory,
+                         Waiter wait = waitOrStop);
 
 }  // namespace varlo::background

@@ -14,7 +14,8 @@ namespace {
 
 // What the watcher tells the player of its work: a line on standard output, and the window's
 // title, which is all that shows of a minimized Varlo. Both change at the same moments and name
-// the same champion; the title goes back to ready when champion select ends.
+// the same champion; what was told is kept for the title of a turn that begins later in the same
+// champion select, and the title goes back to ready when champion select ends.
 TEST(AnnouncerTest, TheTitleSaysWhatTheLastLineSaidUntilChampionSelectEnds) {
   datadragon::ChampionMap champions;
   champions["103"].Name = "Ahri";
@@ -37,18 +38,21 @@ TEST(AnnouncerTest, TheTitleSaysWhatTheLastLineSaidUntilChampionSelectEnds) {
       {999999, false, "Default key bindings applied to champion 999999\n",
        "default keys applied to champion 999999"},
   };
-  Announcer announcer(champions);
-  status::Show(status::kReady);  // as at the start of a turn
+  ChampSelectMemory memory;
+  Announcer announcer(champions, memory.announced);
+  status::Show(memory.Title());  // as at the start of a turn
+  EXPECT_EQ(status::Shown(), "ready");
   for (std::size_t i = 0; i < steps.size(); ++i) {
     SCOPED_TRACE(i);
     ::testing::internal::CaptureStdout();
     if (steps[i].applied) {
       announcer.Applied(*steps[i].applied, steps[i].ownFile);
+      EXPECT_EQ(status::Shown(), steps[i].title);
     } else {
-      announcer.Forget();
+      memory.Forget();
     }
     EXPECT_EQ(::testing::internal::GetCapturedStdout(), steps[i].printed);
-    EXPECT_EQ(status::Shown(), steps[i].title);
+    EXPECT_EQ(memory.Title(), steps[i].title);
   }
 }
 

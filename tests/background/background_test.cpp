@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "background/watcher_fixture.hpp"
 #include "support/child_process.hpp"
 #include "support/raw_http_server.hpp"
 #include "support/workers.hpp"
@@ -27,45 +28,12 @@ constexpr char kPatch[] = "PATCH /lol-game-settings/v1/input-settings";
 constexpr char kNoDefault[] =
     "No default key bindings found. Setting current key bindings as default.\n";
 
-const std::string kAhriFile = R"({"GameEvents":{"evtCastSpell1":"[a]"}})";
-const std::string kDefaultFile = R"({"GameEvents":{"evtCastSpell1":"[d]"}})";
 // What the client answers where it has nothing to give.
 const std::string kNotFoundReply =
     R"({"errorCode":"RPC_ERROR","httpStatus":404,"implementationDetails":{},)"
     R"("message":"No active delegate"})";
-const std::string kUnreadableAhri =
-    R"(Settings file "ahri.json" could not be read; applying the default key bindings)";
 const std::string kUnreadableDefault =
     R"(Settings file "default.json" could not be read; nothing applied)";
-
-// Runs the watcher for `passes` waits, then raises the stop signal. `between` runs at each wait.
-class WatcherTest : public ::testing::Test {
- protected:
-  Status run(int passes, const std::function<void(int)>& between = {}) {
-    platform::StopSignal quit;
-    auto watcher = NewBackground(*bench.client, bench.champions, *bench.store,
-                                 [&](std::chrono::seconds wait, const platform::StopSignal&) {
-                                   waits.push_back(wait);
-                                   if (between) between(static_cast<int>(waits.size()));
-                                   if (static_cast<int>(waits.size()) >= passes) quit.raise();
-                                 });
-    ::testing::internal::CaptureStdout();
-    ::testing::internal::CaptureStderr();
-    auto ended = watcher.Loop(quit);
-    printed = ::testing::internal::GetCapturedStdout();
-    logged = ::testing::internal::GetCapturedStderr();
-    return ended;
-  }
-
-  void championSelect(std::int64_t champion) {
-    bench.game.setPhase("ChampSelect");
-    bench.game.setChampion(champion);
-  }
-
-  WorkerBench bench;
-  std::vector<std::chrono::seconds> waits;
-  std::string printed, logged;
-};
 
 TEST_F(WatcherTest, OutsideChampionSelectOnlyPollsEveryTenSeconds) {
   for (const char* phase : {"", "Lobby", "Matchmaking", "SomethingNew", "InProgress"}) {
@@ -294,11 +262,12 @@ TEST_F(WatcherTest, AnUnreadableChampionFileGivesTheDefaultAndIsLoggedOncePerCha
   EXPECT_EQ(printed,
             "Default key bindings applied to Ahri\nDefault key bindings applied to Ahri\n");
 
-  // A folder in the file's place cannot be read either.
+  // A folder in the file's place cannot be read either, in the next champion select.
   std::filesystem::remove(folder / "ahri.json");
   std::filesystem::create_directory(folder / "ahri.json");
   bench.game.clearRequests();
   waits.clear();
+  memory.Forget();
   ASSERT_TRUE(run(2).ok());
   EXPECT_EQ(bench.patchBodies(), std::vector<std::string>{WorkerBench::plainForm(kDefaultFile)});
   EXPECT_EQ(testing::countOf(logged, kUnreadableAhri), 1u) << logged;
@@ -315,6 +284,7 @@ TEST_F(WatcherTest, AnUnreadableDefaultFileIsKeptAndNothingIsApplied) {
     if (ahriDamaged) std::ofstream(folder / "ahri.json") << "{";
     bench.game.clearRequests();
     waits.clear();
+    memory.Forget();  // each in a champion select of its own
     championSelect(103);
     ASSERT_TRUE(run(3).ok());
     EXPECT_EQ(waits, std::vector<std::chrono::seconds>(3, 1s));
@@ -390,7 +360,8 @@ TEST(WatcherStartTest, OnlyTheFirstRequestWaitsForAClientThatIsStillStarting) {
   auto client = lolclient::NewLoLClient("late-token", "http://127.0.0.1:%s/", std::to_string(port));
   std::unique_ptr<testing::RawHttpServer> game;
   std::vector<std::chrono::seconds> waits;
-  auto watcher = NewBackground(*client, bench.champions, *bench.store,
+  ChampSelectMemory memory;
+  auto watcher = NewBackground(*client, bench.champions, *bench.store, memory,
                                [&](std::chrono::seconds wait, const platform::StopSignal&) {
                                  waits.push_back(wait);
                                  if (waits.size() == 2) {  // the port opens
@@ -419,7 +390,7 @@ TEST(WatcherStartTest, OnlyTheFirstRequestWaitsForAClientThatIsStillStarting) {
 TEST_F(WatcherTest, RaisedStopEndsTheLoopBeforeAnyRequest) {
   platform::StopSignal quit;
   quit.raise();
-  auto watcher = NewBackground(*bench.client, bench.champions, *bench.store,
+  auto watcher = NewBackground(*bench.client, bench.champions, *bench.store, memory,
                                [](std::chrono::seconds, const platform::StopSignal&) {});
   EXPECT_TRUE(watcher.Loop(quit).ok());
   EXPECT_TRUE(bench.game.requests().empty());

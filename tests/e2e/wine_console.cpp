@@ -265,14 +265,16 @@ TEST_P(WineEndToEnd, LinesTypedAtTheConsoleAreSavedWhenEnterIsPressed) {
 
   // A turn that ends while a line is half typed does not wait for Enter; the half line is
   // dropped. The turn ends when the watcher fails on a reply it cannot read, and the next one
-  // begins after the calm pause that follows.
+  // begins after the calm pause that follows, through which the title waits for the client.
   screen.type("Ah");
   ASSERT_TRUE(eventually([&] { return screen.lastLine() == "Ah"; })) << shown(screen, logged());
   client.setRawReply("/lol-gameflow/v1/session", sim::RawReply{200, "not a session"});
   ASSERT_TRUE(eventually([&] { return logged().find(kWatcherQuit) != std::string::npos; }))
       << shown(screen, logged());
+  EXPECT_TRUE(titleTells(screen, "waiting for the League of Legends client")) << screen.title();
   client.setRawReply("/lol-gameflow/v1/session", std::nullopt);
   ASSERT_TRUE(eventually([&] { return banners() == 3; }, 25s)) << shown(screen, logged());
+  EXPECT_TRUE(titleTells(screen, "ready")) << screen.title();
   screen.type("Teemo");
   screen.press("Enter");
   ASSERT_TRUE(eventually([&] { return saves() == 11; })) << shown(screen, logged());
@@ -302,13 +304,22 @@ TEST_P(WineEndToEnd, AMultiWordNameIsSavedWholeAndTheTitleTellsWhatWasApplied) {
 
   client.setChampion(64);
   EXPECT_TRUE(titleTells(screen, "Lee Sin keys applied")) << shown(screen, logged());
+  // A stray Enter ends the turn; the next one, in the same champion select, tells nothing again
+  // and keeps the title.
+  const auto asked = [&] { return client.count("GET", "/lol-champ-select/v1/current-champion"); };
+  screen.press("Enter");
+  ASSERT_TRUE(eventually([&] { return countOf(screen.screen(), kBanner) == 2; }))
+      << shown(screen, logged());
+  const auto passes = asked();
+  ASSERT_TRUE(eventually([&] { return asked() >= passes + 2; })) << shown(screen, logged());
+  EXPECT_EQ(screen.title(), "Varlo " VARLO_VERSION " - Lee Sin keys applied");
   client.setPhase("Lobby");
   EXPECT_TRUE(titleTells(screen, "ready")) << shown(screen, logged());
   for (const std::string line :
        {"Default key bindings applied to Ahri\n", "Key bindings for Lee Sin applied\n"}) {
     EXPECT_EQ(countOf(screen.screen(), line), 1u) << screen.screen();
   }
-  EXPECT_EQ(logged(), "");
+  EXPECT_EQ(logTexts(logged()), Texts{kUiError});
 }
 
 // The data folder lies under the Windows user's own folder, whatever letters the name holds.
