@@ -17,9 +17,9 @@ need_packages() {
 }
 
 # What building Varlo and its tests needs on Debian 12: g++ for the `dev` preset, clang for the
-# `ci` one.
+# `ci` one; the smoke test (scripts/ci/smoke-test) drives the simulators with curl.
 build_packages=(
-  ca-certificates clang-14 cmake g++ make pkgconf procps
+  ca-certificates clang-14 cmake curl g++ make pkgconf procps
   googletest libgtest-dev libgmock-dev
   libcurl4-openssl-dev libutf8proc-dev libcpp-httplib-dev libssl-dev openssl
   nlohmann-json3-dev

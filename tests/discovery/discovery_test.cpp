@@ -1,6 +1,7 @@
 #include "discovery/discovery.hpp"
 
 #include <gtest/gtest.h>
+#include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
 

@@ -10,6 +10,8 @@
 #include <cstdlib>
 #include <stdexcept>
 
+#include "support/close_on_exec.hpp"
+
 extern char** environ;
 
 namespace varlo::testing {
@@ -17,7 +19,7 @@ namespace varlo::testing {
 ChildProcess::ChildProcess(const Options& options) {
   int in[2], out[2], err[2];
   // Close-on-exec, so that no other child started meanwhile holds these pipes open.
-  if (::pipe2(in, O_CLOEXEC) != 0 || ::pipe2(out, O_CLOEXEC) != 0 || ::pipe2(err, O_CLOEXEC) != 0) {
+  if (!pipeClosedOnExec(in) || !pipeClosedOnExec(out) || !pipeClosedOnExec(err)) {
     throw std::runtime_error("unable to make pipes");
   }
   // Everything the child needs is made before fork: after it only async-signal-safe calls are made.

@@ -9,12 +9,14 @@
 #include <cstdint>
 #include <stdexcept>
 
+#include "support/close_on_exec.hpp"
+
 namespace varlo::testing {
 namespace {
 
 // Binds a TCP socket to `port` of 127.0.0.1 (0: a free one) and gives the socket and the port.
 std::pair<int, int> bindLoopback(int port = 0) {
-  int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+  int fd = socketClosedOnExec(AF_INET, SOCK_STREAM, 0);
   sockaddr_in address{};
   address.sin_family = AF_INET;
   address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
@@ -81,7 +83,7 @@ std::vector<std::string> RawHttpServer::heads() const {
 
 void RawHttpServer::acceptLoop() {
   while (true) {
-    int fd = ::accept4(listenFd_, nullptr, nullptr, SOCK_CLOEXEC);
+    int fd = acceptClosedOnExec(listenFd_);
     std::lock_guard lock(mutex_);
     if (fd < 0 || stopping_) {
       if (fd >= 0) ::close(fd);
@@ -133,7 +135,7 @@ DeadPort::DeadPort(Connections connections) {
   if (::listen(fd_, 64) != 0) throw std::runtime_error("unable to listen");
   resetter_ = std::thread([this, connections] {
     for (;;) {
-      int connection = ::accept4(fd_, nullptr, nullptr, SOCK_CLOEXEC);
+      int connection = acceptClosedOnExec(fd_);
       if (connection < 0) return;  // the listening socket was shut down
       if (connections != Connections::resetAtOnce) {
         const timeval bound{1, 0};  // a peer that sends nothing cannot hold this thread

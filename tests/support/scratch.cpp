@@ -1,5 +1,6 @@
 #include "support/scratch.hpp"
 
+#include <cstdint>
 #include <cstdlib>
 #include <fstream>
 #include <random>
@@ -8,6 +9,8 @@
 
 #ifdef _WIN32
 #include <windows.h>
+#elif defined(__APPLE__)
+#include <mach-o/dyld.h>
 #endif
 
 #include "platform/text.hpp"
@@ -59,7 +62,15 @@ void setVariable(const std::string& name, const std::optional<std::string>& valu
 }
 
 fs::path ownExecutable() {
+#ifdef __APPLE__
+  // macOS has no /proc.
+  char path[4096];
+  std::uint32_t size = sizeof path;
+  if (::_NSGetExecutablePath(path, &size) != 0) throw std::runtime_error("no executable path");
+  return fs::canonical(path);
+#else
   return fs::read_symlink("/proc/self/exe");
+#endif
 }
 
 constexpr const char* kExecutableSuffix = "";

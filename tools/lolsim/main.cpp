@@ -6,17 +6,13 @@
 //
 // The process is found by listing processes, like the real client: its command line holds the
 // port and the token. Without --app-port (or with 0) it picks a free port and starts itself again
-// with that port on its command line. It serves until SIGINT or SIGTERM.
+// with that port on its command line (on Windows, which cannot do that, the port must be given).
+// It serves until SIGINT or SIGTERM (on Windows, Ctrl-C or Ctrl-Break).
 //
 // Like a client that is still starting, --listen-after opens the app port only SECONDS after
 // start (the control port opens at once); until then the port refuses connections, or with
 // --before-listening=reset accepts and resets each one. Like the client, --lockfile-dir keeps the
 // file "lockfile" in DIR while it runs: "LeagueClient:<pid>:<port>:<token>:https".
-#include <netinet/in.h>
-#include <signal.h>
-#include <sys/socket.h>
-#include <unistd.h>
-
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -32,6 +28,7 @@
 #include "control_server.hpp"
 #include "game_client_simulator.hpp"
 #include "program.hpp"
+#include "relaunch.hpp"
 
 namespace {
 
@@ -51,33 +48,13 @@ int portOption(const Options& options, const std::string& name) {
   return port;
 }
 
-// A port that nothing listens on right now, found by binding to port 0.
-int freePort() {
-  int fd = ::socket(AF_INET, SOCK_STREAM, 0);
-  sockaddr_in address{};
-  address.sin_family = AF_INET;
-  address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-  socklen_t size = sizeof address;
-  if (fd < 0 || ::bind(fd, reinterpret_cast<sockaddr*>(&address), size) != 0 ||
-      ::getsockname(fd, reinterpret_cast<sockaddr*>(&address), &size) != 0) {
-    throw std::runtime_error("unable to find a free port");
-  }
-  ::close(fd);
-  return ntohs(address.sin_port);
-}
-
 // Starts this program again with the port on its command line, where process listings see it.
 [[noreturn]] void restartWithPort(int argc, char** argv, int port) {
   std::vector<std::string> args{argv[0], "--app-port=" + std::to_string(port)};
   for (int i = 1; i < argc; ++i) {
     if (!std::string(argv[i]).starts_with("--app-port=")) args.emplace_back(argv[i]);
   }
-  std::vector<char*> pointers;
-  for (auto& arg : args) pointers.push_back(arg.data());
-  pointers.push_back(nullptr);
-  ::execv("/proc/self/exe", pointers.data());
-  std::perror("LeagueClientUx: unable to restart");
-  std::exit(1);
+  varlo::sim::relaunchWith(std::move(args));
 }
 
 std::string readFile(const std::string& name, const std::string& what) {
@@ -97,7 +74,7 @@ void serve(int argc, char** argv, const std::function<void()>& waitForStop) {
   Options options = varlo::sim::parseOptions(argc, argv);
   if (!options.contains("remoting-auth-token")) throw std::invalid_argument("no token given");
   int appPort = portOption(options, "app-port");
-  if (appPort == 0) restartWithPort(argc, argv, freePort());
+  if (appPort == 0) restartWithPort(argc, argv, varlo::sim::freePort());
 
   const auto listenAfter = options.contains("listen-after")
                                ? std::chrono::milliseconds(static_cast<long long>(
@@ -115,7 +92,7 @@ void serve(int argc, char** argv, const std::function<void()>& waitForStop) {
   if (options.contains("lockfile-dir")) {
     lockfile = std::filesystem::path(options["lockfile-dir"]) / "lockfile";
     varlo::sim::writeFileAtomically(
-        lockfile.string(), "LeagueClient:" + std::to_string(::getpid()) + ":" +
+        lockfile.string(), "LeagueClient:" + std::to_string(varlo::sim::currentProcessId()) + ":" +
                                std::to_string(appPort) + ":" + simulator.token() + ":https");
   }
   if (options.contains("script")) simulator.runScript(loadScript(options["script"]));

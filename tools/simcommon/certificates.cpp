@@ -1,6 +1,5 @@
 #include "certificates.hpp"
 
-#include <arpa/inet.h>
 #include <openssl/bio.h>
 #include <openssl/bn.h>
 #include <openssl/pem.h>
@@ -27,8 +26,9 @@ KeyPtr makeKey() {
 std::string subjectAltNames(const std::vector<std::string>& names) {
   std::string list;
   for (const auto& name : names) {
-    in_addr address{};
-    bool isAddress = inet_pton(AF_INET, name.c_str(), &address) == 1;
+    ASN1_OCTET_STRING* address = a2i_IPADDRESS(name.c_str());
+    bool isAddress = address != nullptr;
+    ASN1_OCTET_STRING_free(address);
     if (!list.empty()) list += ",";
     list += (isAddress ? "IP:" : "DNS:") + name;
   }

@@ -1,11 +1,10 @@
 #include "program.hpp"
 
-#include <pthread.h>
-#include <signal.h>
-
 #include <exception>
 #include <iostream>
 #include <stdexcept>
+
+#include "stop_signals.hpp"
 
 namespace varlo::sim {
 
@@ -24,17 +23,7 @@ Options parseOptions(int argc, char** argv) {
 int runUntilStopped(const char* name, const char* usage,
                     const std::function<void(const std::function<void()>& waitForStop)>& serve) {
   try {
-    // The signals are taken by sigwait below; every thread started from here on keeps them
-    // blocked.
-    sigset_t stopSignals;
-    sigemptyset(&stopSignals);
-    sigaddset(&stopSignals, SIGINT);
-    sigaddset(&stopSignals, SIGTERM);
-    pthread_sigmask(SIG_BLOCK, &stopSignals, nullptr);
-    serve([&stopSignals] {
-      int received = 0;
-      sigwait(&stopSignals, &received);
-    });
+    serve(takeStopRequests());
     return 0;
   } catch (const std::exception& error) {
     std::cerr << name << ": " << error.what() << "\n" << usage;

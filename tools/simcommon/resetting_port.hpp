@@ -1,6 +1,7 @@
 #pragma once
 
 #include <atomic>
+#include <cstdint>
 #include <thread>
 
 namespace varlo::sim {
@@ -14,7 +15,7 @@ class ResettingPort {
   ~ResettingPort();
 
  private:
-  int fd_ = -1;
+  std::intptr_t socket_ = -1;  // a descriptor, or a Winsock SOCKET
   std::atomic<bool> stopping_{false};
   std::thread thread_;
 };
