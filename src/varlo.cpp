@@ -70,6 +70,7 @@ void run() {
   // then ends the program.
   std::optional<datadragon::ChampionCache> cache;
   if (dataFolder) cache.emplace(datadragon::cacheFolderIn(*dataFolder));
+  ui::UndoHistory history;  // the console's changes, which /undo takes back in any later turn
   for (;;) {
     auto client = discovery::waitForPortAndToken(opSys);
     if (!client)
@@ -88,7 +89,7 @@ void run() {
     }
 
     auto watcher = background::NewBackground(*lolClient, championMap, **settingsDB);
-    auto console = ui::NewUI(*lolClient, championMap, **settingsDB);
+    auto console = ui::NewUI(*lolClient, championMap, **settingsDB, history);
     status::Show(status::kReady);
     // A client whose process is listed but whose API does not answer is retried calmly.
     if (runWorkers(watcher, console, ui::Console::Standard()))

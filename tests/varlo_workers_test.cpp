@@ -54,7 +54,7 @@ class TurnTest : public ::testing::Test {
  protected:
   bool run(WaitingConsole& input, background::Waiter wait) {
     auto watcher = background::NewBackground(*bench.client, bench.champions, *bench.store, wait);
-    auto console = ui::NewUI(*bench.client, bench.champions, *bench.store, input.console);
+    auto console = ui::NewUI(*bench.client, bench.champions, *bench.store, history, input.console);
     ::testing::internal::CaptureStdout();
     ::testing::internal::CaptureStderr();
     bool failed = runWorkers(watcher, console, input.console);
@@ -64,6 +64,7 @@ class TurnTest : public ::testing::Test {
   }
 
   WorkerBench bench;
+  ui::UndoHistory history;
   std::string printed, logged;
 };
 
