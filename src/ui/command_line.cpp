@@ -71,7 +71,8 @@ std::optional<Result<Command>> parseCommand(std::string_view line) {
 
   for (const auto& command : kCommands) {
     if (word != command.word) continue;
-    const std::string shown = "/" + std::string(command.word);
+    std::string shown = "/";
+    shown += command.word;
     if (command.takesName && argument.empty()) {
       return Result<Command>(Error(shown + " needs a name: enter " + shown +
                                    " and a champion's name, such as " + shown + " Ahri."));
