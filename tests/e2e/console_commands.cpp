@@ -19,9 +19,8 @@ namespace varlo::e2e {
 namespace {
 
 namespace fs = std::filesystem;
-using testing::ChildProcess;
-using testing::readFile;
 using testing::countOf;
+using testing::readFile;
 
 const std::string kCommandsToken = "Commands-SecretToken_5Vw8-neverShown";
 const std::string kGreeting = "Varlo is running. Enter a champion name to save current keybindings";
@@ -90,7 +89,7 @@ class ConsoleCommands : public ::testing::TestWithParam<Kind> {
     std::ofstream(dataFolder() / name, std::ios::binary) << content;
   }
 
-  ChildProcess& start() {
+  testing::ChildProcess& start() {
     std::map<std::string, std::optional<std::string>> env{
         {"HOME", home.string()},
         {"USERNAME", "player"},
@@ -101,14 +100,14 @@ class ConsoleCommands : public ::testing::TestWithParam<Kind> {
         {"PATH", bin.string() + ":/usr/bin:/bin"}};
     for (const char* proxy : {"http_proxy", "https_proxy", "HTTPS_PROXY", "all_proxy", "ALL_PROXY"})
       env[proxy] = std::nullopt;
-    ChildProcess::Options options{program, {}, env, work};
+    testing::ChildProcess::Options options{program, {}, env, work};
     if (isWine(kind())) {
       env.erase("HOME");
       for (const auto& [name, value] : wine.environment()) env[name] = value;
       env["WINEPATH"] = windowsPath(bin);
       options = {wine.launcher, {windowsPath(program)}, env, work};
     }
-    varlo = std::make_unique<ChildProcess>(options);
+    varlo = std::make_unique<testing::ChildProcess>(options);
     return *varlo;
   }
 
@@ -122,7 +121,7 @@ class ConsoleCommands : public ::testing::TestWithParam<Kind> {
   GameClientInProcess client{kCommandsToken};
   fs::path program;
   WineSetup wine;
-  std::unique_ptr<ChildProcess> varlo;
+  std::unique_ptr<testing::ChildProcess> varlo;
 };
 
 TEST_P(ConsoleCommands, SaveListRemoveUndoAndFolderAllInOneTurn) {
