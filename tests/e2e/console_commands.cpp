@@ -61,11 +61,8 @@ class ConsoleCommands : public ::testing::TestWithParam<Kind> {
   }
 
   void TearDown() override {
-    if (varlo) {
-      EXPECT_EQ(varlo->out().find(kCommandsToken), std::string::npos) << "the token reached stdout";
-      EXPECT_EQ(varlo->err().find(kCommandsToken), std::string::npos) << "the token reached stderr";
-    }
-    varlo.reset();
+    expectTokenKept(runs, kCommandsToken);
+    runs.clear();
     if (isWine(kind()) && !wine.prefix.empty()) fs::remove_all(dataFolder());
   }
 
@@ -107,11 +104,9 @@ class ConsoleCommands : public ::testing::TestWithParam<Kind> {
       env["WINEPATH"] = windowsPath(bin);
       options = {wine.launcher, {windowsPath(program)}, env, work};
     }
-    varlo = std::make_unique<testing::ChildProcess>(options);
-    return *varlo;
+    runs.push_back(std::make_unique<testing::ChildProcess>(options));
+    return *runs.back();
   }
-
-  std::string shown() const { return "\nstdout:\n" + varlo->out() + "\nstderr:\n" + varlo->err(); }
 
   testing::ScratchFolder root;
   const fs::path bin = root.path() / "bin";
@@ -121,7 +116,7 @@ class ConsoleCommands : public ::testing::TestWithParam<Kind> {
   GameClientInProcess client{kCommandsToken};
   fs::path program;
   WineSetup wine;
-  std::unique_ptr<testing::ChildProcess> varlo;
+  std::vector<std::unique_ptr<testing::ChildProcess>> runs;
 };
 
 TEST_P(ConsoleCommands, SaveListRemoveUndoAndFolderAllInOneTurn) {
@@ -130,7 +125,7 @@ TEST_P(ConsoleCommands, SaveListRemoveUndoAndFolderAllInOneTurn) {
   const std::string before = R"({"GameEvents":{"evtCastSpell2":"[F2]"}})";
   writeSettings("ahri.json", before);
   auto& run = start();
-  ASSERT_TRUE(run.waitForOut(kGreeting, 60s)) << shown();
+  ASSERT_TRUE(run.waitForOut(kGreeting, 60s)) << outputs(run);
 
   const std::string lines[] = {"/list", "Ahri",  "/list", "/remove AHRI", "/list",
                                "/undo", "/undo", "/undo", "/what",        "/folder"};
@@ -146,25 +141,25 @@ TEST_P(ConsoleCommands, SaveListRemoveUndoAndFolderAllInOneTurn) {
       "Nothing to undo.\n"
       "Unknown command \"/what\". Enter /help to see the commands.\n" +
       printedFolder() + "\n";
-  ASSERT_TRUE(run.waitForOut(told, 30s)) << shown();
-  ASSERT_TRUE(eventually([&] { return fs::exists(bin / "arguments"); })) << shown();
+  ASSERT_TRUE(run.waitForOut(told, 30s)) << outputs(run);
+  ASSERT_TRUE(eventually([&] { return fs::exists(bin / "arguments"); })) << outputs(run);
 
   EXPECT_EQ(readFile(bin / "arguments"), folderArgument() + '\0');
   EXPECT_EQ(readFile(dataFolder() / "ahri.json"), before);
   EXPECT_EQ(testing::namesIn(dataFolder()), (std::vector<std::string>{"ahri.json", "cache"}));
   // One turn all along: the greeting once, nothing logged.
-  EXPECT_EQ(countOf(run.out(), kGreeting), 1u) << shown();
-  EXPECT_TRUE(run.out().ends_with(told)) << shown();
+  EXPECT_EQ(countOf(run.out(), kGreeting), 1u) << outputs(run);
+  EXPECT_TRUE(run.out().ends_with(told)) << outputs(run);
   EXPECT_EQ(run.err(), "");
 
   // A save is taken back in a later turn too. (The windows kind on this host keeps its data
   // folder relative to the previous turn's, so it has another folder in each turn.)
   if (kind() == Kind::Windows) return;
   run.writeInput("Ahri\n\n");
-  ASSERT_TRUE(eventually([&] { return countOf(run.out(), kGreeting) == 2; })) << shown();
+  ASSERT_TRUE(eventually([&] { return countOf(run.out(), kGreeting) == 2; })) << outputs(run);
   EXPECT_NE(readFile(dataFolder() / "ahri.json"), before);
   run.writeInput("/undo\n");
-  ASSERT_TRUE(eventually([&] { return countOf(run.out(), "Undone: ") == 3; })) << shown();
+  ASSERT_TRUE(eventually([&] { return countOf(run.out(), "Undone: ") == 3; })) << outputs(run);
   EXPECT_EQ(readFile(dataFolder() / "ahri.json"), before);
   EXPECT_EQ(logTexts(run.err()), std::vector<std::string>{"Error with user interface"});
 }
@@ -176,7 +171,7 @@ TEST_P(ConsoleCommands, UndoingASaveInChampionSelectSendsTheEarlierBindingsOnce)
   client.setPhase("ChampSelect");
   client.setChampion(103);
   auto& run = start();
-  ASSERT_TRUE(run.waitForOut("Key bindings for Ahri applied\n", 60s)) << shown();
+  ASSERT_TRUE(run.waitForOut("Key bindings for Ahri applied\n", 60s)) << outputs(run);
   const auto sent = [&] { return client.patches().size(); };
   ASSERT_EQ(sent(), 1u);
 
@@ -184,22 +179,22 @@ TEST_P(ConsoleCommands, UndoingASaveInChampionSelectSendsTheEarlierBindingsOnce)
   // differs from what the client last accepted from it.
   client.setInputSettings(edited);
   run.writeInput("Ahri\n");
-  ASSERT_TRUE(eventually([&] { return sent() == 2; })) << shown();
+  ASSERT_TRUE(eventually([&] { return sent() == 2; })) << outputs(run);
   run.writeInput("/undo\n");
-  ASSERT_TRUE(eventually([&] { return sent() == 3; })) << shown();
+  ASSERT_TRUE(eventually([&] { return sent() == 3; })) << outputs(run);
   const auto asked = [&] { return client.count("GET", "/lol-champ-select/v1/current-champion"); };
   const auto passes = asked();
-  ASSERT_TRUE(eventually([&] { return asked() >= passes + 2; })) << shown();
+  ASSERT_TRUE(eventually([&] { return asked() >= passes + 2; })) << outputs(run);
 
   EXPECT_EQ(client.patches(), (std::vector<std::string>{plainForm({{"evtCastSpell1", "[F1]"}}),
                                                         plainForm({{"evtCastSpell1", "[e]"}}),
                                                         plainForm({{"evtCastSpell1", "[F1]"}})}));
   EXPECT_EQ(readFile(dataFolder() / "ahri.json"), earlier);
-  EXPECT_EQ(countOf(run.out(), kGreeting), 1u) << shown();
+  EXPECT_EQ(countOf(run.out(), kGreeting), 1u) << outputs(run);
   EXPECT_NE(run.out().find(kSavedLine +
                            "Undone: the key bindings for Ahri are back as they were before.\n"),
             std::string::npos)
-      << shown();
+      << outputs(run);
   EXPECT_EQ(run.err(), "");
 }
 
