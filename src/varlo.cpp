@@ -74,6 +74,7 @@ void run() {
   // Kept across turns, so that a turn ending within a champion select does not undo the player's
   // changes in the client.
   background::ChampSelectMemory memory;
+  ui::UndoHistory history;  // the console's changes, which /undo takes back in any later turn
   for (;;) {
     auto client = discovery::waitForPortAndToken(opSys);
     if (!client)
@@ -93,7 +94,7 @@ void run() {
     }
 
     auto watcher = background::NewBackground(*lolClient, championMap, **settingsDB, memory);
-    auto console = ui::NewUI(*lolClient, championMap, **settingsDB);
+    auto console = ui::NewUI(*lolClient, championMap, **settingsDB, history);
     status::Show(memory.Title());
     // A client whose process is listed but whose API does not answer is retried calmly.
     if (runWorkers(watcher, console, ui::Console::Standard()))

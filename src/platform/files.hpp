@@ -1,6 +1,7 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 #include "common/result.hpp"
 
@@ -27,6 +28,13 @@ Result<std::string> absolutePath(const std::string& path);
 std::string environmentValue(const char* name);
 
 Result<std::string> readWholeFile(const std::string& path);
+
+// The names of the regular files directly in `folder`, in no particular order: no folders, and
+// not "." or "..".
+Result<std::vector<std::string>> regularFilesIn(const std::string& folder);
+
+// Deletes the file `path`; a file that is not there is an error too.
+Status removeFile(const std::string& path);
 
 // Replaces the content of `path` whole, so that a crash or a kill at any moment leaves either the
 // old or the new complete file: the bytes go to a temporary file beside it, are flushed to disk,

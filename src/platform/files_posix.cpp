@@ -1,3 +1,4 @@
+#include <dirent.h>
 #include <fcntl.h>
 #include <pwd.h>
 #include <sys/stat.h>
@@ -201,6 +202,31 @@ Result<std::string> readWholeFile(const std::string& path) {
     if (got == 0) return content;
     content.append(chunk, static_cast<std::size_t>(got));
   }
+}
+
+Result<std::vector<std::string>> regularFilesIn(const std::string& folder) {
+  DIR* listing = ::opendir(folder.c_str());
+  if (!listing) return systemError("open folder", folder, errno);
+  std::vector<std::string> names;
+  errno = 0;
+  while (const dirent* entry = ::readdir(listing)) {
+    const std::string name = entry->d_name;
+    struct stat info {};
+    // Followed as a read of the file would follow it.
+    if (::fstatat(::dirfd(listing), name.c_str(), &info, 0) == 0 && S_ISREG(info.st_mode)) {
+      names.push_back(name);
+    }
+    errno = 0;
+  }
+  const int cause = errno;
+  ::closedir(listing);
+  if (cause != 0) return systemError("read folder", folder, cause);
+  return names;
+}
+
+Status removeFile(const std::string& path) {
+  if (::unlink(path.c_str()) != 0) return systemError("remove", path, errno);
+  return {};
 }
 
 Status replaceFile(const std::string& path, const std::string& bytes, int newFileMode) {

@@ -1,5 +1,6 @@
 #include <atomic>
 #include <string_view>
+#include <vector>
 
 #include "platform/files.hpp"
 #include "platform/wide_win32.hpp"
@@ -150,6 +151,30 @@ Result<std::string> readWholeFile(const std::string& path) {
     if (got == 0) return content;
     content.append(buffer, got);
   }
+}
+
+Result<std::vector<std::string>> regularFilesIn(const std::string& folder) {
+  WIN32_FIND_DATAW found{};
+  HANDLE search = ::FindFirstFileW((widen(folder) + L"\\*").c_str(), &found);
+  if (search == INVALID_HANDLE_VALUE) {
+    DWORD code = ::GetLastError();
+    return systemError("open folder " + folder, code);
+  }
+  std::vector<std::string> names;
+  do {
+    if (!(found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY))
+      names.push_back(narrow(found.cFileName));
+  } while (::FindNextFileW(search, &found));
+  DWORD code = ::GetLastError();
+  ::FindClose(search);
+  if (code != ERROR_NO_MORE_FILES) return systemError("read folder " + folder, code);
+  return names;
+}
+
+Status removeFile(const std::string& path) {
+  if (::DeleteFileW(widen(path).c_str())) return {};
+  DWORD code = ::GetLastError();
+  return systemError("remove " + path, code);
 }
 
 Status replaceFile(const std::string& path, const std::string& bytes, int /*newFileMode*/) {

@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <string_view>
+#include <thread>
 #include <vector>
 
 #include "platform/process.hpp"
@@ -63,34 +64,18 @@ std::vector<std::string> childEnvironment() {
   return entries;
 }
 
-}  // namespace
-
-Result<std::string> findInPath(const std::string& program) {
-  if (program.empty() || program.find('/') != std::string::npos) {
-    return Error(fill("program \"%s\" is not a bare name", program));
-  }
-  for (auto folder : absolutePathFolders()) {
-    std::string candidate = std::string(folder) + "/" + program;
-    if (isExecutableFile(candidate)) return candidate;
-  }
-  return Error(fill("executable file \"%s\" not found in the folders of PATH", program));
-}
-
-Result<std::string> runProgram(const std::string& program, const std::vector<std::string>& args) {
-  auto found = findInPath(program);
-  if (!found) return found.error();
-
-  int pipeFds[2];
-  if (::pipe(pipeFds) != 0) return systemError("unable to make a pipe");
-  ScopedFd readEnd{pipeFds[0]}, writeEnd{pipeFds[1]};
-  // Neither end may leak into children that another thread starts meanwhile.
-  ::fcntl(readEnd.fd, F_SETFD, FD_CLOEXEC);
-  ::fcntl(writeEnd.fd, F_SETFD, FD_CLOEXEC);
-
+// Starts the program found at `path` under the name `program` with `args`, its standard output
+// going to `output` and its other streams to /dev/null; gives the child's process id.
+Result<pid_t> spawnChild(const std::string& program, const std::string& path,
+                         const std::vector<std::string>& args, int output) {
   posix_spawn_file_actions_t actions;
   posix_spawn_file_actions_init(&actions);
   posix_spawn_file_actions_addopen(&actions, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
-  posix_spawn_file_actions_adddup2(&actions, writeEnd.fd, STDOUT_FILENO);
+  if (output >= 0) {
+    posix_spawn_file_actions_adddup2(&actions, output, STDOUT_FILENO);
+  } else {
+    posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
+  }
   posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, "/dev/null", O_WRONLY, 0);
 
   std::vector<char*> argv;
@@ -104,11 +89,55 @@ Result<std::string> runProgram(const std::string& program, const std::vector<std
   envp.push_back(nullptr);
 
   pid_t child = 0;
-  int spawned = ::posix_spawn(&child, found->c_str(), &actions, nullptr, argv.data(), envp.data());
+  int spawned = ::posix_spawn(&child, path.c_str(), &actions, nullptr, argv.data(), envp.data());
   posix_spawn_file_actions_destroy(&actions);
   if (spawned != 0) {
     return Error(fill("unable to start \"%s\": ", program) + std::strerror(spawned));
   }
+  return child;
+}
+
+}  // namespace
+
+Result<std::string> findInPath(const std::string& program) {
+  if (program.empty() || program.find('/') != std::string::npos) {
+    return Error(fill("program \"%s\" is not a bare name", program));
+  }
+  for (auto folder : absolutePathFolders()) {
+    std::string candidate = std::string(folder) + "/" + program;
+    if (isExecutableFile(candidate)) return candidate;
+  }
+  return Error(fill("executable file \"%s\" not found in the folders of PATH", program));
+}
+
+Status startProgram(const std::string& program, const std::vector<std::string>& args) {
+  auto found = findInPath(program);
+  if (!found) return found.error();
+  auto child = spawnChild(program, *found, args, -1);
+  if (!child) return child.error();
+  // Waited for apart, so that it leaves no zombie behind and the caller goes on at once.
+  std::thread([pid = *child] {
+    int status = 0;
+    while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+    }
+  }).detach();
+  return {};
+}
+
+Result<std::string> runProgram(const std::string& program, const std::vector<std::string>& args) {
+  auto found = findInPath(program);
+  if (!found) return found.error();
+
+  int pipeFds[2];
+  if (::pipe(pipeFds) != 0) return systemError("unable to make a pipe");
+  ScopedFd readEnd{pipeFds[0]}, writeEnd{pipeFds[1]};
+  // Neither end may leak into children that another thread starts meanwhile.
+  ::fcntl(readEnd.fd, F_SETFD, FD_CLOEXEC);
+  ::fcntl(writeEnd.fd, F_SETFD, FD_CLOEXEC);
+
+  auto spawned = spawnChild(program, *found, args, writeEnd.fd);
+  if (!spawned) return spawned.error();
+  const pid_t child = *spawned;
   ::close(writeEnd.fd);
   writeEnd.fd = -1;
 

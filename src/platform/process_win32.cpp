@@ -84,6 +84,16 @@ class InheritOnly {
   bool ok_ = false;
 };
 
+// The program's full path, quoted, then the arguments.
+std::wstring commandLineFor(const std::wstring& application, const std::vector<std::string>& args) {
+  std::wstring commandLine = L"\"" + application + L"\"";
+  for (const auto& arg : args) {
+    commandLine += L' ';
+    appendQuoted(commandLine, widen(arg));
+  }
+  return commandLine;
+}
+
 HANDLE openNul(DWORD access) {
   SECURITY_ATTRIBUTES inheritable{sizeof(SECURITY_ATTRIBUTES), nullptr, TRUE};
   return ::CreateFileW(L"NUL", access, FILE_SHARE_READ | FILE_SHARE_WRITE, &inheritable,
@@ -117,16 +127,29 @@ Result<std::string> findInPath(const std::string& program) {
   return Error(fill("executable file \"%s\" not found in the folders of PATH", program));
 }
 
+Status startProgram(const std::string& program, const std::vector<std::string>& args) {
+  auto found = findInPath(program);
+  if (!found) return found.error();
+  const std::wstring application = widen(*found);
+  std::wstring commandLine = commandLineFor(application, args);
+  STARTUPINFOW startup{};
+  startup.cb = sizeof startup;
+  PROCESS_INFORMATION started{};
+  // Nothing is inherited: the child's standard streams lead nowhere.
+  if (!::CreateProcessW(application.c_str(), commandLine.data(), nullptr, nullptr, FALSE,
+                        CREATE_NO_WINDOW, nullptr, nullptr, &startup, &started)) {
+    DWORD code = ::GetLastError();
+    return systemError(fill("unable to start \"%s\"", program), code);
+  }
+  OwnedHandle process(started.hProcess), thread(started.hThread);
+  return {};
+}
+
 Result<std::string> runProgram(const std::string& program, const std::vector<std::string>& args) {
   auto found = findInPath(program);
   if (!found) return found.error();
   const std::wstring application = widen(*found);
-
-  std::wstring commandLine = L"\"" + application + L"\"";
-  for (const auto& arg : args) {
-    commandLine += L' ';
-    appendQuoted(commandLine, widen(arg));
-  }
+  std::wstring commandLine = commandLineFor(application, args);
 
   SECURITY_ATTRIBUTES inheritable{sizeof(SECURITY_ATTRIBUTES), nullptr, TRUE};
   HANDLE readEnd = nullptr, writeEnd = nullptr;

@@ -117,6 +117,77 @@ Status SettingsDB::PutKeyBindings(std::string_view champion,
   return platform::replaceFile(*fileName, *bytes, filePerms);
 }
 
+Result<std::optional<std::string>> SettingsDB::readBytes(const std::string& fileName) {
+  if (platform::pathStatus(fileName) == platform::PathStatus::Missing) {
+    return std::optional<std::string>();
+  }
+  auto content = platform::readWholeFile(fileName);
+  if (!content) return wrap("unable to read champion settings data file: %s", content.error());
+  return std::optional<std::string>(std::move(*content));
+}
+
+Result<std::vector<std::string>> SettingsDB::SavedNames() {
+  constexpr std::string_view kExtension = ".json";
+  auto files = platform::regularFilesIn(".");
+  if (!files) return wrap("unable to list the settings files: %s", files.error());
+  std::vector<std::string> names;
+  for (const auto& file : *files) {
+    if (!file.ends_with(kExtension) || file.size() == kExtension.size()) continue;
+    std::string name = file.substr(0, file.size() - kExtension.size());
+    auto addressed = championToFileName(name);
+    if (addressed && *addressed == file) names.push_back(std::move(name));
+  }
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
+Result<std::optional<std::string>> SettingsDB::ReadFile(std::string_view name) {
+  auto fileName = championToFileName(name);
+  if (!fileName) return fileName.error();
+  std::lock_guard fileLock(lockFor(*fileName));
+  return readBytes(*fileName);
+}
+
+Result<std::optional<std::string>> SettingsDB::ReplaceKeyBindings(
+    std::string_view name, const keybindings::KeyBindings& keyBindings) {
+  auto fileName = championToFileName(name);
+  if (!fileName) return fileName.error();
+  auto bytes = keyBindings.MarshalJSON(true);
+  if (!bytes) return wrap("unable to marshal settings into json: %s", bytes.error());
+
+  std::lock_guard fileLock(lockFor(*fileName));
+  auto before = readBytes(*fileName);
+  if (!before) return before.error();
+  if (auto saved = platform::replaceFile(*fileName, *bytes, filePerms); !saved) {
+    return saved.error();
+  }
+  return before;
+}
+
+Result<std::optional<std::string>> SettingsDB::RemoveFile(std::string_view name) {
+  auto fileName = championToFileName(name);
+  if (!fileName) return fileName.error();
+  std::lock_guard fileLock(lockFor(*fileName));
+  auto before = readBytes(*fileName);
+  if (!before || !*before) return before;
+  if (auto removed = platform::removeFile(*fileName); !removed) {
+    return wrap("unable to remove champion settings data file: %s", removed.error());
+  }
+  return before;
+}
+
+Status SettingsDB::RestoreFile(std::string_view name, const std::optional<std::string>& bytes) {
+  auto fileName = championToFileName(name);
+  if (!fileName) return fileName.error();
+  std::lock_guard fileLock(lockFor(*fileName));
+  if (bytes) return platform::replaceFile(*fileName, *bytes, filePerms);
+  if (platform::pathStatus(*fileName) == platform::PathStatus::Missing) return {};
+  if (auto removed = platform::removeFile(*fileName); !removed) {
+    return wrap("unable to remove champion settings data file: %s", removed.error());
+  }
+  return {};
+}
+
 Result<std::optional<keybindings::KeyBindings>> SettingsDB::GetDefaultKeyBindings() {
   return GetKeyBindings(kDefaultName);
 }

@@ -6,6 +6,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "common/result.hpp"
 #include "keybindings/keybindings.hpp"
@@ -35,9 +36,30 @@ class SettingsDB {
   Result<std::optional<keybindings::KeyBindings>> GetDefaultKeyBindings();
   Status PutDefaultKeyBindings(const keybindings::KeyBindings& keyBindings);
 
+  // What the player manages from the console, file by file. A name is a champion's name, a word,
+  // or "default", as PutKeyBindings takes it; the bytes are the file's exactly.
+
+  // The names that settings files are saved under, in byte order: every file of the data folder
+  // whose name is what championToFileName makes of a name.
+  Result<std::vector<std::string>> SavedNames();
+  // The bytes of `name`'s file; nullopt when there is none.
+  Result<std::optional<std::string>> ReadFile(std::string_view name);
+  // Saves as PutKeyBindings does, and gives the bytes that the file held before (nullopt: there
+  // was none).
+  Result<std::optional<std::string>> ReplaceKeyBindings(
+      std::string_view name, const keybindings::KeyBindings& keyBindings);
+  // Deletes `name`'s file and gives the bytes it held; nullopt, and nothing done, when there is
+  // none. A file whose bytes cannot be read is left in place, since they could not be put back.
+  Result<std::optional<std::string>> RemoveFile(std::string_view name);
+  // Gives `name`'s file back `bytes` through the atomic replace, or deletes it for nullopt (a file
+  // that is already gone is left so). On failure the file stays as it was.
+  Status RestoreFile(std::string_view name, const std::optional<std::string>& bytes);
+
  private:
   // The lock that keeps the file operations on `fileName` apart.
   std::mutex& lockFor(const std::string& fileName);
+  // The bytes of `fileName`, or nullopt when it is missing; the caller holds its lock.
+  static Result<std::optional<std::string>> readBytes(const std::string& fileName);
 
   const std::string path_;
   const opsys::OpSys opSys_;

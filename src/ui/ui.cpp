@@ -12,16 +12,17 @@ namespace varlo::ui {
 // The name to save under, and the lines to write before "Key bindings saved" when the word names
 // no champion.
 struct UI::SaveName {
-  std::string name;
+  Named named;
   std::vector<std::string> notices;
 };
 
 UI::UI(const lolclient::LoLClient& lolClient, const datadragon::ChampionMap& championMap,
-       settingsdb::SettingsDB& settingsDB, Console& console, Clock now)
+       settingsdb::SettingsDB& settingsDB, UndoHistory& history, Console& console, Clock now)
     : lolClient(lolClient),
       championMap(championMap),
       champions(championMap),
       settingsDB(settingsDB),
+      history(history),
       console(console),
       now(std::move(now)) {}
 
@@ -47,25 +48,32 @@ const datadragon::models::Champion* UI::findLocalized(std::string_view typed) {
   return localized ? localized->Find(typed) : nullptr;
 }
 
-// A line names "default" (in any case, full-width letters too), or a champion by any spelling that
-// folds to its English name, its ID or its name in the client's language, or else, when it holds
-// one word, that word itself. The file name of a champion is its listed `Name`, which is what the
-// watcher looks for.
-Result<UI::SaveName> UI::resolve(const ConsoleWord& line) {
-  const std::string lower = platform::toLowerSimple(*line.word);
-  if (platform::toLowerSimple(platform::normalizeNfkc(*line.word)) == "default") {
-    return SaveName{"default", {}};
+// A name is "default" (in any case, full-width letters too), or a champion by any spelling that
+// folds to its English name, its ID or its name in the client's language, or else the word itself.
+// The file name of a champion is its listed `Name`, which is what the watcher looks for.
+UI::Named UI::lookUp(std::string_view typed) {
+  const std::string lower = platform::toLowerSimple(typed);
+  if (platform::toLowerSimple(platform::normalizeNfkc(typed)) == "default") {
+    return {"default", "default"};
   }
-  const auto* champion = champions.Find(*line.word);
-  if (!champion) champion = findLocalized(*line.word);
-  if (champion) return SaveName{platform::toLowerSimple(champion->Name), {}};
+  const auto* champion = champions.Find(typed);
+  if (!champion) champion = findLocalized(typed);
+  if (champion) return {platform::toLowerSimple(champion->Name), champion->Name, champion};
+  return {lower, "\"" + lower + "\""};
+}
+
+// A line names "default" or a champion (see lookUp), or else, when it holds one word, that word
+// itself.
+Result<UI::SaveName> UI::resolve(const ConsoleWord& line) {
+  Named named = lookUp(*line.word);
+  if (named.champion || named.name == "default") return SaveName{std::move(named), {}};
   if (line.severalWords) {
     return Error("expected newline: a line must hold one word or a champion's name");
   }
   // Built whole, not filled in: the word may hold "%s" itself.
-  SaveName save{lower,
+  SaveName save{named,
                 {"No champion is named \"" + *line.word + "\"; the bindings were saved under \"" +
-                 lower + "\"."}};
+                 named.name + "\"."}};
   if (const auto* meant = champions.Suggest(*line.word)) {
     save.notices.push_back("Did you mean " + meant->Name +
                            "? Type it to save the bindings for that champion.");
@@ -83,20 +91,26 @@ Status UI::Loop(const platform::StopSignal& quit) {
     auto line = console.ReadWord(quit);
     if (!line) return line.error();
     if (!line->word) return {};  // the stop signal ended the wait for a line
+    if (auto command = parseCommand(*line->word)) {
+      runCommand(*command);
+      continue;
+    }
     auto save = resolve(*line);
     if (!save) return save.error();
 
     auto bindings = lolClient.GetKeyBindings();
     if (!bindings) return bindings.error();
-    if (auto saved = settingsDB.PutKeyBindings(save->name, *bindings); !saved) return saved;
+    auto before = settingsDB.ReplaceKeyBindings(save->named.name, *bindings);
+    if (!before) return before.error();
+    history.Record({save->named.name, save->named.shown, std::move(*before)});
     for (const auto& notice : save->notices) platform::printLine(notice);
     platform::printLine("Key bindings saved");
   }
 }
 
 UI NewUI(const lolclient::LoLClient& lolClient, const datadragon::ChampionMap& championMap,
-         settingsdb::SettingsDB& settingsDB, Console& console, Clock now) {
-  return UI(lolClient, championMap, settingsDB, console, std::move(now));
+         settingsdb::SettingsDB& settingsDB, UndoHistory& history, Console& console, Clock now) {
+  return UI(lolClient, championMap, settingsDB, history, console, std::move(now));
 }
 
 }  // namespace varlo::ui

@@ -322,6 +322,44 @@ TEST_P(WineEndToEnd, AMultiWordNameIsSavedWholeAndTheTitleTellsWhatWasApplied) {
   EXPECT_EQ(logTexts(logged()), Texts{kUiError});
 }
 
+// The console's commands show Korean text as typed, and /folder starts Explorer (a stand-in that
+// records its arguments) with the data folder's path as one argument.
+TEST_P(WineEndToEnd, CommandsAtTheConsoleListKoreanNamesAndOpenTheFolderInExplorer) {
+  fs::copy_file(wine.helpers / "varlo_test_child.exe", bin / "explorer.exe");
+  client.setChampionSummary(testing::koreanChampionSummary());
+  auto& screen = startOnTerminal(kWineUser);
+  ASSERT_TRUE(eventually([&] { return countOf(screen.screen(), kBanner) == 1; }, 60s))
+      << shown(screen, logged());
+  const std::string word = "\xEA\xB0\x80\xEB\x82\x98\xEB\x8B\xA4";  // 가나다, no champion's name
+  // 아리 (Ahri), 카이사 (Kai'Sa), the word; then the commands, one line each.
+  for (const auto& line :
+       Texts{"\xEC\x95\x84\xEB\xA6\xAC", "\xEC\xB9\xB4\xEC\x9D\xB4\xEC\x82\xAC", word}) {
+    screen.type(line);
+    screen.press("Enter");
+  }
+  ASSERT_TRUE(eventually([&] { return countOf(screen.screen(), kSaved) == 3; }))
+      << shown(screen, logged());
+  for (const std::string line : {"/list", "/show \xEC\x95\x84\xEB\xA6\xAC", "/folder"}) {
+    screen.type(line);
+    screen.press("Enter");
+  }
+  const std::string folder = "C:/Users/" + kWineUser + "/Documents/VarloData";
+  ASSERT_TRUE(eventually([&] { return fs::exists(bin / "arguments"); })) << shown(screen, logged());
+  EXPECT_EQ(readFile(bin / "arguments"),
+            "C:\\Users\\" + kWineUser + "\\Documents\\VarloData" + std::string(1, '\0'));
+  ASSERT_TRUE(eventually([&] { return screen.lastLine() == folder; })) << shown(screen, logged());
+
+  const std::string text = screen.screen();
+  for (const auto& line :
+       Texts{"Ahri: Q [q]  W [w]  E [e]  R [r]\n", "Kai'Sa: Q [q]  W [w]  E [e]  R [r]\n",
+             "(enter /remove and the word to remove one): " + word + "\n",
+             "Key bindings saved for Ahri:\n", "Q  [q]   -       [Alt][q]  [Shift][q]"}) {
+    EXPECT_EQ(countOf(text, line), 1u) << line << shown(screen, logged());
+  }
+  EXPECT_EQ(countOf(text, kBanner), 1u);
+  EXPECT_EQ(logged(), "");
+}
+
 // The data folder lies under the Windows user's own folder, whatever letters the name holds.
 TEST_P(WineEndToEnd, UserNamesBeyondAsciiGetTheirOwnDataFolder) {
   const std::string ahri = R"({"GameEvents":{"evtCastSpell1":"[F1]"}})";

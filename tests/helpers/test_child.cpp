@@ -82,6 +82,13 @@ int run(const std::vector<std::string>& args) {
     std::this_thread::sleep_for(std::chrono::minutes(3));
     return 0;
   }
+  if (name == "explorer" || name == "xdg-open" || name == "open") {
+    std::string recorded;
+    for (std::size_t i = 1; i < args.size(); ++i) recorded += args[i] + '\0';
+    std::ofstream(self.parent_path() / "arguments.partial", std::ios::binary) << recorded;
+    fs::rename(self.parent_path() / "arguments.partial", self.parent_path() / "arguments");
+    return 0;
+  }
   const std::string mode = args.size() > 1 ? args[1] : "";
   if (mode == "args") {
     for (std::size_t i = 2; i < args.size(); ++i) write(stdout, args[i] + '\0');

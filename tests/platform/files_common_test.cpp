@@ -73,6 +73,24 @@ TEST(FilesTest, ReadWholeFileGivesTheBytesOrAnError) {
   EXPECT_FALSE(readWholeFile(utf8(folder.path() / "folder.json")).ok());
 }
 
+TEST(FilesTest, RegularFilesInNamesFilesOnlyAndRemoveFileDeletesOne) {
+  ScratchFolder folder;
+  folder.write("ahri.json", "{}");
+  folder.write("Jöran ΣΑΣ 가나다.json", "{}");
+  fs::create_directory(folder.path() / "cache.json");
+  auto names = regularFilesIn(utf8(folder.path()));
+  ASSERT_TRUE(names.ok()) << names.error().text();
+  std::sort(names->begin(), names->end());
+  EXPECT_EQ(*names, (std::vector<std::string>{"Jöran ΣΑΣ 가나다.json", "ahri.json"}));
+
+  ASSERT_TRUE(removeFile(utf8(folder.path() / fromUtf8("Jöran ΣΑΣ 가나다.json"))).ok());
+  EXPECT_EQ(entryNames(folder.path()).size(), 2u);
+  EXPECT_FALSE(removeFile(utf8(folder.path() / "missing.json")).ok());
+  EXPECT_FALSE(removeFile(utf8(folder.path() / "cache.json")).ok());
+  EXPECT_TRUE(fs::is_directory(folder.path() / "cache.json"));
+  EXPECT_FALSE(regularFilesIn(utf8(folder.path() / "missing")).ok());
+}
+
 TEST(FilesTest, PathStatusTellsMissingPathsApart) {
   ScratchFolder folder;
   const auto file = folder.write("x.json", "");

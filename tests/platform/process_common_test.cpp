@@ -4,6 +4,7 @@
 
 #include <filesystem>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "support/scratch.hpp"
@@ -93,6 +94,25 @@ TEST_F(ProcessTest, LooksOnlyInTheAbsoluteFoldersOfPath) {
   ASSERT_TRUE(found.ok()) << found.error().text();
   EXPECT_TRUE(std::filesystem::equivalent(*found, child)) << *found;
   EXPECT_FALSE(findInPath("planted").ok());
+}
+
+TEST_F(ProcessTest, StartProgramPassesEachArgumentWholeAndDoesNotWait) {
+  bin.copyTestChild("explorer");
+  const std::vector<std::string> args = {"C:\\Users\\Jöran Ö\\Documents\\VarloData",
+                                         "a;b & c | %PATH% $HOME `x`", "trailing\\"};
+  ASSERT_TRUE(startProgram("explorer", args).ok());
+  const auto recorded = bin.path() / "arguments";
+  // The child runs on by itself; it tells what it was given through the file.
+  for (int i = 0; i < 600 && !std::filesystem::exists(recorded); ++i) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  }
+  std::string expected;
+  for (const auto& arg : args) expected += arg + '\0';
+  EXPECT_EQ(testing::readFile(recorded), expected);
+
+  auto missing = startProgram("no-such-program", {});
+  ASSERT_FALSE(missing.ok());
+  EXPECT_NE(missing.error().text().find("no-such-program"), std::string::npos);
 }
 
 TEST_F(ProcessTest, RefusesNamesWithAFolder) {

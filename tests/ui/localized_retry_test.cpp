@@ -77,8 +77,8 @@ class LocalizedRetryTest : public ::testing::Test {
   // Runs one turn's console loop over `steps`; gives what it logged.
   std::string run(std::vector<Step> steps) {
     SteppedConsole input(std::move(steps));
-    auto loop =
-        NewUI(*bench.client, champions, *bench.store, input.console, [this] { return now; });
+    auto loop = NewUI(*bench.client, champions, *bench.store, history, input.console,
+                      [this] { return now; });
     ::testing::internal::CaptureStdout();
     ::testing::internal::CaptureStderr();
     EXPECT_FALSE(loop.Loop(quit).ok());  // the input ended
@@ -87,6 +87,7 @@ class LocalizedRetryTest : public ::testing::Test {
   }
 
   testing::WorkerBench bench;
+  UndoHistory history;
   datadragon::ChampionMap champions =
       datadragon::models::ReadChampionTable(testing::englishChampionList()).value();
   platform::StopSignal quit;

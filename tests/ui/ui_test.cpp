@@ -11,12 +11,13 @@
 #include "platform/text.hpp"
 #include "support/champion_lists.hpp"
 #include "support/scratch.hpp"
+#include "support/typed_console.hpp"
 #include "support/workers.hpp"
 
 namespace varlo::ui {
 namespace {
 
-using platform::InputByte;
+using testing::TypedConsole;
 using testing::WorkerBench;
 
 constexpr char kSummaryPath[] = "/lol-game-data/assets/v1/champion-summary.json";
@@ -46,28 +47,12 @@ constexpr char kBanner[] =
     "Varlo is running. Enter a champion name to save current keybindings for that champion. "
     "Enter \"default\" to save settings for all other champions.\n";
 
-// A console over fixed text that ends where the text does.
-class TypedConsole {
- public:
-  explicit TypedConsole(std::string text) : text_(std::move(text)) {}
-  Console console{[this](const platform::StopSignal&) -> Result<InputByte> {
-    if (at_ < text_.size()) {
-      return InputByte{InputByte::Kind::Byte, static_cast<unsigned char>(text_[at_++])};
-    }
-    return InputByte{InputByte::Kind::End, 0};
-  }};
-
- private:
-  std::string text_;
-  std::size_t at_ = 0;
-};
-
 class ConsoleLoopTest : public ::testing::Test {
  protected:
   Status run(const std::string& typed) {
     TypedConsole input(typed);
     // Time stands still: a failure to give the names is not followed by another request.
-    auto loop = NewUI(*bench.client, champions, *bench.store, input.console,
+    auto loop = NewUI(*bench.client, champions, *bench.store, history, input.console,
                       [] { return std::chrono::steady_clock::time_point{}; });
     ::testing::internal::CaptureStdout();
     ::testing::internal::CaptureStderr();
@@ -93,6 +78,7 @@ class ConsoleLoopTest : public ::testing::Test {
   }
 
   WorkerBench bench;
+  UndoHistory history;
   datadragon::ChampionMap champions = testing::listedChampions();
   platform::StopSignal quit;
   std::string printed;

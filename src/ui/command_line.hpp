@@ -1,0 +1,32 @@
+#pragma once
+
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "common/result.hpp"
+
+namespace varlo::ui {
+
+// The console's commands, written as the game's chat commands are: "/" and a word.
+enum class CommandName { Help, List, Show, Remove, Undo, Folder };
+
+struct Command {
+  CommandName name;
+  std::string argument;  // a name for Show and Remove; empty for the others
+
+  friend bool operator==(const Command&, const Command&) = default;
+};
+
+// The command that a console line asks for, when its first character is "/" (no name can hold a
+// slash, so no save is mistaken for one); nullopt for any other line. The command word is matched
+// without regard to letter case, and what follows it, trimmed, is its argument. A line that is a
+// command but cannot be carried out (an unknown word, a missing or an extra argument) gives an
+// error whose text is the one line to tell the player.
+std::optional<Result<Command>> parseCommand(std::string_view line);
+
+// What /help writes: how to save, then a line per command.
+std::vector<std::string> helpLines();
+
+}  // namespace varlo::ui

@@ -1,0 +1,117 @@
+// The console's commands that show what is saved.
+#include <algorithm>
+#include <string>
+#include <tuple>
+#include <unordered_map>
+#include <vector>
+
+#include "platform/console.hpp"
+#include "platform/text.hpp"
+#include "ui/key_tables.hpp"
+#include "ui/ui.hpp"
+
+namespace varlo::ui {
+namespace {
+
+constexpr char kNothingSaved[] =
+    "No key bindings saved yet. Enter a champion name to save the client's current keys for it.";
+
+// How a settings file's bytes read, for the commands that show them.
+struct SavedBindings {
+  std::optional<keybindings::KeyBindings> bindings;  // none: no file, or an empty one
+  std::optional<std::string> problem;                // why the file cannot be shown
+};
+
+SavedBindings readSaved(settingsdb::SettingsDB& store, const std::string& name) {
+  auto bytes = store.ReadFile(name);
+  if (!bytes) return {std::nullopt, bytes.error().text()};
+  if (!*bytes || (*bytes)->empty()) return {};
+  auto read = keybindings::ReadKeyBindings(**bytes, json::ReadMode::Strict);
+  if (!read) {
+    auto fileName = settingsdb::championToFileName(name);
+    return {std::nullopt, "the file " + (fileName ? *fileName : name) + " is damaged"};
+  }
+  return {std::move(*read), std::nullopt};
+}
+
+std::string joined(const std::vector<std::string>& words) {
+  std::string text;
+  for (const auto& word : words) text += (text.empty() ? "" : ", ") + word;
+  return text;
+}
+
+}  // namespace
+
+std::string UI::describeSaved(const std::string& name) {
+  auto saved = readSaved(settingsDB, name);
+  if (saved.problem) return "cannot be read (" + *saved.problem + ")";
+  if (!saved.bindings) return "nothing saved (the file is empty)";
+  auto keys = abilityKeys(*saved.bindings);
+  return keys ? *keys : "cannot be shown (" + keys.error().text() + ")";
+}
+
+void UI::list() {
+  auto names = settingsDB.SavedNames();
+  if (!names) {
+    return platform::printLine("The saved key bindings could not be listed: " +
+                               names.error().text());
+  }
+  if (names->empty()) return platform::printLine(kNothingSaved);
+
+  std::unordered_map<std::string, const datadragon::models::Champion*> byFileName;
+  for (const auto& [key, champion] : championMap) {
+    byFileName.emplace(platform::toLowerSimple(champion.Name), &champion);
+  }
+  std::vector<std::tuple<std::string, std::string, std::string>> saved;  // sort key, Name, name
+  std::vector<std::string> words;
+  bool defaultSaved = false;
+  for (const auto& name : *names) {
+    if (name == "default") {
+      defaultSaved = true;
+    } else if (auto found = byFileName.find(name); found != byFileName.end()) {
+      saved.emplace_back(name, found->second->Name, name);
+    } else {
+      words.push_back(name);
+    }
+  }
+  std::sort(saved.begin(), saved.end());
+  for (const auto& [sortKey, shown, name] : saved) {
+    platform::printLine(shown + ": " + describeSaved(name));
+  }
+  if (defaultSaved) platform::printLine("default: " + describeSaved("default"));
+  if (!words.empty()) {
+    platform::printLine(
+        "Saved under words that name no champion, so champion select never "
+        "applies them (enter /remove and the word to remove one): " +
+        joined(words));
+  }
+}
+
+void UI::show(std::string_view typed) {
+  const Named named = lookUp(typed);
+  auto saved = settingsdb::championToFileName(named.name) ? readSaved(settingsDB, named.name)
+                                                          : SavedBindings{};
+  if (saved.problem) {
+    return platform::printLine("The key bindings saved for " + named.shown +
+                               " cannot be read: " + *saved.problem + ".");
+  }
+  if (!saved.bindings) {
+    if (named.champion) {
+      return platform::printLine("Nothing is saved for " + named.shown +
+                                 "; champion select applies the default keys to " + named.shown +
+                                 ".");
+    }
+    if (named.name == "default") return platform::printLine("Nothing is saved for default.");
+    return platform::printLine("No champion is named " + named.shown +
+                               ", and nothing is saved under that word.");
+  }
+  auto table = bindingTable(*saved.bindings);
+  if (!table) {
+    return platform::printLine("The key bindings saved for " + named.shown +
+                               " cannot be shown: " + table.error().text());
+  }
+  platform::printLine("Key bindings saved for " + named.shown + ":");
+  for (const auto& row : *table) platform::printLine(row);
+}
+
+}  // namespace varlo::ui

@@ -1,0 +1,243 @@
+// The console's "/" commands over a data folder of the test's making: what /list and /show tell,
+// and what /remove and /undo do to the files.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "support/champion_lists.hpp"
+#include "support/files.hpp"
+#include "support/scratch.hpp"
+#include "support/typed_console.hpp"
+#include "support/workers.hpp"
+#include "ui/ui.hpp"
+
+namespace varlo::ui {
+namespace {
+
+namespace fs = std::filesystem;
+using testing::TypedConsole;
+
+constexpr char kCommandsBanner[] =
+    "Varlo is running. Enter a champion name to save current keybindings for that champion. "
+    "Enter \"default\" to save settings for all other champions.\n";
+
+// Bindings as a settings file may hold them, and the client's own, as the simulator serves them.
+const std::string kAhri =
+    R"({"GameEvents":{"evtCastSpell1":"[q]","evtCastSpell2":"[w]","evtCastSpell3":"[e]",)"
+    R"("evtCastSpell4":"[r]","evtSelfCastSpell1":"[Alt][q]","evtSmartCastSpell4":"[Shift][r]"}})";
+const std::string kKaisa =
+    R"({"GameEvents":{"evtCastSpell1":"[Shift][\u003c]","evtCastSpell3":"[\u00e9]",)"
+    R"("evtSmartCastWithIndicatorSpell2":"[Ctrl][w]",)"
+    R"("evtSmartPlusSelfCastWithIndicatorSpell4":"[Ctrl][Shift][r]"}})";
+// Spaces and a line feed that no save writes: an undo must bring back these very bytes.
+const std::string kHandWritten = "{ \"GameEvents\" : { \"evtCastSpell1\" : \"[F1]\" } }\n";
+const std::string kClientKeys = R"({"GameEvents":{"evtCastSpell1":"[a]"}})";
+
+class ConsoleCommandsTest : public ::testing::Test {
+ protected:
+  ConsoleCommandsTest() { bench.game.setChampionSummary(testing::koreanChampionSummary()); }
+
+  // Runs one turn's loop over `typed` and gives what it wrote after the banner; the input's end
+  // ends it.
+  std::string run(const std::string& typed) {
+    TypedConsole input(typed);
+    auto loop = NewUI(*bench.client, champions, *bench.store, history, input.console);
+    ::testing::internal::CaptureStdout();
+    ::testing::internal::CaptureStderr();
+    auto ended = loop.Loop(quit);
+    std::string printed = ::testing::internal::GetCapturedStdout();
+    EXPECT_EQ(::testing::internal::GetCapturedStderr(), "");
+    EXPECT_FALSE(ended.ok());
+    EXPECT_TRUE(printed.starts_with(kCommandsBanner)) << printed;
+    return printed.substr(std::min(printed.size(), sizeof kCommandsBanner - 1));
+  }
+
+  fs::path folder() const { return bench.store->path(); }
+  void write(const std::string& name, const std::string& bytes) const {
+    std::ofstream(folder() / testing::fromUtf8(name), std::ios::binary) << bytes;
+  }
+  std::string read(const std::string& name) const {
+    return testing::readFile(folder() / testing::fromUtf8(name));
+  }
+  bool exists(const std::string& name) const {
+    return fs::exists(folder() / testing::fromUtf8(name));
+  }
+
+  testing::WorkerBench bench;
+  UndoHistory history;
+  datadragon::ChampionMap champions =
+      datadragon::models::ReadChampionTable(testing::englishChampionList()).value();
+  platform::StopSignal quit;
+};
+
+TEST_F(ConsoleCommandsTest, ListTellsEachFilesAbilityKeysChampionsFirstThenDefaultThenWords) {
+  write("ahri.json", kAhri);
+  write("kai'sa.json", kKaisa);
+  write("nunu & willump.json", R"({"GameEvents":{"evtCastSpell2":"[F2]"}})");
+  write("dr. mundo.json", R"({"GameEvents":{"evtCastSpell4":"[F4]"}})");
+  write("lee sin.json", "");
+  write("zed.json", R"({"GameEvents":{"evtCastSpell1":"[z]")");  // cut short
+  write("default.json", R"({"GameEvents":{"evtCastSpell1":"[1]","evtCastSpell2":"[2]"}})");
+  write("ahir.json", kAhri);
+  write("\xEA\xB0\x80\xEB\x82\x98\xEB\x8B\xA4.json", kAhri);  // 가나다
+  // Not settings files: none is listed.
+  fs::create_directories(folder() / "cache");
+  write("cache/champion-list", "15.12.1\n");
+  write(".varlo-tmp-Ab12Cd", kAhri);
+  write("notes.txt", "mine");
+  write("Annie.json", kAhri);  // a name that no save makes: the store never reads it
+
+  EXPECT_EQ(
+      run("/list\n"),
+      "Ahri: Q [q]  W [w]  E [e]  R [r]\n"
+      "Dr. Mundo: Q -  W -  E -  R [F4]\n"
+      "Kai'Sa: Q [Shift][<]  W -  E [\xC3\xA9]  R -\n"
+      "Lee Sin: nothing saved (the file is empty)\n"
+      "Nunu & Willump: Q -  W [F2]  E -  R -\n"
+      "Zed: cannot be read (the file zed.json is damaged)\n"
+      "default: Q [1]  W [2]  E -  R -\n"
+      "Saved under words that name no champion, so champion select never applies them "
+      "(enter /remove and the word to remove one): ahir, \xEA\xB0\x80\xEB\x82\x98\xEB\x8B\xA4\n");
+  // Listing asks the client for nothing.
+  EXPECT_TRUE(bench.requestLines().empty());
+}
+
+TEST_F(ConsoleCommandsTest, ListOfAnEmptyFolderTellsHowToSave) {
+  fs::create_directories(folder() / "cache");
+  EXPECT_EQ(run("/LIST\n"),
+            "No key bindings saved yet. Enter a champion name to save the client's current keys "
+            "for it.\n");
+}
+
+TEST_F(ConsoleCommandsTest, ShowTellsAll28BindingsOfTheFileThatTheNameFinds) {
+  write("kai'sa.json", kKaisa);
+  write("zed.json", "{");
+  write("ahir.json", R"({"GameEvents":{"evtCastSpell1":"[F9]"}})");
+  const std::string kaisaTable =
+      "Key bindings saved for Kai'Sa:\n"
+      "   cast        normal  self  quick  quick+indicator  quick+self  quick+self+indicator\n"
+      "Q  [Shift][<]  -       -     -      -                -           -\n"
+      "W  -           -       -     -      [Ctrl][w]        -           -\n"
+      "E  [\xC3\xA9]         -       -     -      -                -           -\n"
+      "R  -           -       -     -      -                -           [Ctrl][Shift][r]\n";
+  const std::string ahirTable =
+      "Key bindings saved for \"ahir\":\n"
+      "   cast  normal  self  quick  quick+indicator  quick+self  quick+self+indicator\n"
+      "Q  [F9]  -       -     -      -                -           -\n"
+      "W  -     -       -     -      -                -           -\n"
+      "E  -     -       -     -      -                -           -\n"
+      "R  -     -       -     -      -                -           -\n";
+  EXPECT_EQ(run("/show kaisa\n/show KAI'SA\n/show ahir\n"), kaisaTable + kaisaTable + ahirTable);
+  EXPECT_EQ(run("/show Annie\n/show zed\n/show default\n/show xyzzy\n/show a/b\n"),
+            "Nothing is saved for Annie; champion select applies the default keys to Annie.\n"
+            "The key bindings saved for Zed cannot be read: the file zed.json is damaged.\n"
+            "Nothing is saved for default.\n"
+            "No champion is named \"xyzzy\", and nothing is saved under that word.\n"
+            "No champion is named \"a/b\", and nothing is saved under that word.\n");
+}
+
+TEST_F(ConsoleCommandsTest, ACommandNeverEndsTheTurnAndOtherLinesAreSavedAsBefore) {
+  bench.game.setInputSettings(kClientKeys);
+  const auto out = run("/nope\n/list now\n/show\n/\n//\n/help\nlist\n");
+  EXPECT_EQ(
+      out,
+      "Unknown command \"/nope\". Enter /help to see the commands.\n"
+      "/list takes nothing after it: enter /list alone.\n"
+      "/show needs a name: enter /show and a champion's name, such as /show Ahri.\n"
+      "Unknown command \"/\". Enter /help to see the commands.\n"
+      "Unknown command \"//\". Enter /help to see the commands.\n" +
+          [] {
+            std::string help;
+            for (const auto& line : helpLines()) help += line + "\n";
+            return help;
+          }() +
+          "No champion is named \"list\"; the bindings were saved under \"list\".\n"
+          "Did you mean Elise? Type it to save the bindings for that champion.\n"
+          "Key bindings saved\n");
+  EXPECT_EQ(read("list.json"), kClientKeys);
+}
+
+TEST_F(ConsoleCommandsTest, UndoGivesEachFileBackTheBytesItHeldNewestFirst) {
+  bench.game.setInputSettings(kClientKeys);
+  write("ahri.json", kHandWritten);
+  write("default.json", kAhri);
+
+  // A save over a file, and a save that makes one.
+  EXPECT_EQ(run("Ahri\nAnnie\n"), "Key bindings saved\nKey bindings saved\n");
+  EXPECT_EQ(read("ahri.json"), kClientKeys);
+  // Taken back in a later turn: the history outlives the turn.
+  EXPECT_EQ(run("/undo\n"), "Undone: the key bindings for Annie are back as they were before.\n");
+  EXPECT_FALSE(exists("annie.json"));
+  EXPECT_EQ(run("/undo\n"), "Undone: the key bindings for Ahri are back as they were before.\n");
+  EXPECT_EQ(read("ahri.json"), kHandWritten);
+
+  // Removals, of a champion by another spelling and of the default, and one of nothing.
+  EXPECT_EQ(run("/remove AHRI\n/remove Default\n/remove Annie\n/remove ahri\n"),
+            "Removed the key bindings saved for Ahri. Enter /undo to bring them back.\n"
+            "Removed the key bindings saved for default. Enter /undo to bring them back.\n"
+            "Nothing is saved for Annie.\n"
+            "Nothing is saved for Ahri.\n");
+  EXPECT_FALSE(exists("ahri.json"));
+  EXPECT_FALSE(exists("default.json"));
+  EXPECT_EQ(run("/undo\n/undo\n/undo\n"),
+            "Undone: the key bindings for default are back as they were before.\n"
+            "Undone: the key bindings for Ahri are back as they were before.\n"
+            "Nothing to undo.\n");
+  EXPECT_EQ(read("ahri.json"), kHandWritten);
+  EXPECT_EQ(read("default.json"), kAhri);
+  EXPECT_EQ(testing::namesIn(folder()), (std::vector<std::string>{"ahri.json", "default.json"}));
+}
+
+TEST_F(ConsoleCommandsTest, AWordFileIsRemovedByItsWord) {
+  bench.game.setInputSettings(kClientKeys);
+  EXPECT_EQ(run("ahir\n/remove ahir\n/undo\n/undo\n/undo\n"),
+            "No champion is named \"ahir\"; the bindings were saved under \"ahir\".\n"
+            "Did you mean Ahri? Type it to save the bindings for that champion.\n"
+            "Key bindings saved\n"
+            "Removed the key bindings saved for \"ahir\". Enter /undo to bring them back.\n"
+            "Undone: the key bindings for \"ahir\" are back as they were before.\n"
+            "Undone: the key bindings for \"ahir\" are back as they were before.\n"
+            "Nothing to undo.\n");
+  EXPECT_FALSE(exists("ahir.json"));
+}
+
+TEST_F(ConsoleCommandsTest, UndoKeepsTheLast50Steps) {
+  std::string saves, undos;
+  for (std::size_t i = 0; i <= UndoHistory::kSteps; ++i) saves += "Annie\n";
+  for (std::size_t i = 0; i <= UndoHistory::kSteps; ++i) undos += "/undo\n";
+  (void)run(saves);
+  const auto out = run(undos);
+  EXPECT_TRUE(out.ends_with("before.\nNothing to undo.\n")) << out;
+  // The first save, which made the file, was forgotten: the file stays.
+  EXPECT_TRUE(exists("annie.json"));
+}
+
+TEST_F(ConsoleCommandsTest, ARemovalOrUndoThatFailsLeavesTheFilesAndSaysSo) {
+  bench.game.setInputSettings(kClientKeys);
+  write("ahri.json", kHandWritten);
+  EXPECT_EQ(run("Ahri\n"), "Key bindings saved\n");
+  // Something that is no file stands in the file's place: it cannot be read, nor replaced.
+  fs::remove(folder() / "ahri.json");
+  fs::create_directory(folder() / "ahri.json");
+  const auto out = run("/remove Ahri\n/undo\n");
+  EXPECT_TRUE(out.starts_with("The key bindings saved for Ahri were not removed: ")) << out;
+  EXPECT_NE(out.find("\nNothing was undone: the key bindings for Ahri could not be put back: "),
+            std::string::npos)
+      << out;
+  EXPECT_EQ(std::count(out.begin(), out.end(), '\n'), 2) << out;
+  EXPECT_TRUE(fs::is_directory(folder() / "ahri.json"));
+  EXPECT_EQ(testing::namesIn(folder()), std::vector<std::string>{"ahri.json"});
+
+  // The step was kept: once the way is clear, /undo puts the bytes back.
+  fs::remove(folder() / "ahri.json");
+  EXPECT_EQ(run("/undo\n/undo\n"),
+            "Undone: the key bindings for Ahri are back as they were before.\n"
+            "Nothing to undo.\n");
+  EXPECT_EQ(read("ahri.json"), kHandWritten);
+}
+
+}  // namespace
+}  // namespace varlo::ui
