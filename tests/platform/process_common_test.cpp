@@ -100,7 +100,8 @@ TEST_F(ProcessTest, StartProgramPassesEachArgumentWholeAndDoesNotWait) {
   bin.copyTestChild("explorer");
   const std::vector<std::string> args = {"C:\\Users\\Jöran Ö\\Documents\\VarloData",
                                          "a;b & c | %PATH% $HOME `x`", "trailing\\"};
-  ASSERT_TRUE(startProgram("explorer", args).ok());
+  auto started = startProgram("explorer", args);
+  ASSERT_TRUE(started.ok()) << started.error().text();
   const auto recorded = bin.path() / "arguments";
   // The child runs on by itself; it tells what it was given through the file.
   for (int i = 0; i < 600 && !std::filesystem::exists(recorded); ++i) {
