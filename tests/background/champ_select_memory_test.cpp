@@ -9,6 +9,7 @@
 
 #include "background/watcher_fixture.hpp"
 #include "status/title.hpp"
+#include "support/child_process.hpp"
 #include "support/workers.hpp"
 
 namespace varlo::background {

@@ -1,5 +1,5 @@
-#include <windows.h>
-#include <winsock2.h>  // before windows.h, which would bring the old winsock.h
+// Also windows.h, after Winsock 2: windows.h first would bring the old winsock.h.
+#include <winsock2.h>
 
 #include <stdexcept>
 
