@@ -148,7 +148,7 @@ Result<std::optional<std::string>> SettingsDB::ReadFile(std::string_view name) {
   return readBytes(*fileName);
 }
 
-Result<std::optional<std::string>> SettingsDB::ReplaceKeyBindings(
+Result<SettingsDB::Replaced> SettingsDB::ReplaceKeyBindings(
     std::string_view name, const keybindings::KeyBindings& keyBindings) {
   auto fileName = championToFileName(name);
   if (!fileName) return fileName.error();
@@ -161,7 +161,7 @@ Result<std::optional<std::string>> SettingsDB::ReplaceKeyBindings(
   if (auto saved = platform::replaceFile(*fileName, *bytes, filePerms); !saved) {
     return saved.error();
   }
-  return before;
+  return Replaced{std::move(*before), std::move(*bytes)};
 }
 
 Result<std::optional<std::string>> SettingsDB::RemoveFile(std::string_view name) {
@@ -176,16 +176,25 @@ Result<std::optional<std::string>> SettingsDB::RemoveFile(std::string_view name)
   return before;
 }
 
-Status SettingsDB::RestoreFile(std::string_view name, const std::optional<std::string>& bytes) {
+Result<bool> SettingsDB::RestoreFile(std::string_view name, const std::optional<std::string>& left,
+                                     const std::optional<std::string>& bytes) {
   auto fileName = championToFileName(name);
   if (!fileName) return fileName.error();
   std::lock_guard fileLock(lockFor(*fileName));
-  if (bytes) return platform::replaceFile(*fileName, *bytes, filePerms);
-  if (platform::pathStatus(*fileName) == platform::PathStatus::Missing) return {};
-  if (auto removed = platform::removeFile(*fileName); !removed) {
-    return wrap("unable to remove champion settings data file: %s", removed.error());
+  auto now = readBytes(*fileName);
+  if (!now) return now.error();
+  const bool remadeDefault = name == kDefaultName && !left;
+  if (*now && *now != left && !remadeDefault) return false;
+  if (bytes) {
+    if (auto restored = platform::replaceFile(*fileName, *bytes, filePerms); !restored) {
+      return restored.error();
+    }
+  } else if (*now) {
+    if (auto removed = platform::removeFile(*fileName); !removed) {
+      return wrap("unable to remove champion settings data file: %s", removed.error());
+    }
   }
-  return {};
+  return true;
 }
 
 Result<std::optional<keybindings::KeyBindings>> SettingsDB::GetDefaultKeyBindings() {

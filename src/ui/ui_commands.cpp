@@ -37,7 +37,7 @@ void UI::remove(std::string_view typed) {
                                " were not removed: " + removed.error().text());
   }
   if (!*removed) return platform::printLine("Nothing is saved for " + named.shown + ".");
-  history.Record({named.name, named.shown, std::move(*removed)});
+  history.Record({named.name, named.shown, std::move(*removed), std::nullopt});
   platform::printLine("Removed the key bindings saved for " + named.shown +
                       ". Enter /undo to bring them back.");
 }
@@ -45,13 +45,19 @@ void UI::remove(std::string_view typed) {
 void UI::undo() {
   const Change* newest = history.Newest();
   if (!newest) return platform::printLine("Nothing to undo.");
-  if (auto restored = settingsDB.RestoreFile(newest->name, newest->before); !restored) {
+  auto restored = settingsDB.RestoreFile(newest->name, newest->after, newest->before);
+  if (!restored) {
     // Kept, so that another /undo tries again.
     return platform::printLine("Nothing was undone: the key bindings for " + newest->shown +
                                " could not be put back: " + restored.error().text());
   }
-  platform::printLine("Undone: the key bindings for " + newest->shown +
-                      " are back as they were before.");
+  // A file changed since can no longer be taken back to its state before this change: the step
+  // is forgotten, so that the next /undo goes on with the one before it.
+  platform::printLine(*restored ? "Undone: the key bindings for " + newest->shown +
+                                      " are back as they were before."
+                                : "Nothing was undone: the key bindings for " + newest->shown +
+                                      " were changed outside Varlo since; they are left as they "
+                                      "are.");
   history.DropNewest();
 }
 

@@ -215,6 +215,36 @@ TEST_F(ConsoleCommandsTest, UndoKeepsTheLast50Steps) {
   EXPECT_TRUE(exists("annie.json"));
 }
 
+TEST_F(ConsoleCommandsTest, UndoLeavesAFileChangedOutsideVarloSinceAsItIs) {
+  bench.game.setInputSettings(kClientKeys);
+  write("ahri.json", kAhri);
+  write("kai'sa.json", kKaisa);
+  write("default.json", kAhri);
+  EXPECT_EQ(run("Ahri\n/remove Kaisa\n/remove default\nAnnie\n"),
+            "Key bindings saved\n"
+            "Removed the key bindings saved for Kai'Sa. Enter /undo to bring them back.\n"
+            "Removed the key bindings saved for default. Enter /undo to bring them back.\n"
+            "Key bindings saved\n");
+  // Since then: Annie's file was deleted and Ahri's edited by hand, Kai'Sa's made anew by hand,
+  // and champion select made a default file from the client's keys, as it does when none is
+  // saved.
+  fs::remove(folder() / "annie.json");
+  write("ahri.json", kHandWritten);
+  write("kai'sa.json", kHandWritten);
+  write("default.json", kClientKeys);
+  const std::string changed = " were changed outside Varlo since; they are left as they are.\n";
+  EXPECT_EQ(run("/undo\n/undo\n/undo\n/undo\n/undo\n"),
+            "Undone: the key bindings for Annie are back as they were before.\n"
+            "Undone: the key bindings for default are back as they were before.\n"
+            "Nothing was undone: the key bindings for Kai'Sa" +
+                changed + "Nothing was undone: the key bindings for Ahri" + changed +
+                "Nothing to undo.\n");
+  EXPECT_FALSE(exists("annie.json"));
+  EXPECT_EQ(read("default.json"), kAhri);
+  EXPECT_EQ(read("kai'sa.json"), kHandWritten);
+  EXPECT_EQ(read("ahri.json"), kHandWritten);
+}
+
 TEST_F(ConsoleCommandsTest, ARemovalOrUndoThatFailsLeavesTheFilesAndSaysSo) {
   bench.game.setInputSettings(kClientKeys);
   write("ahri.json", kHandWritten);
