@@ -132,12 +132,19 @@ Result<std::vector<std::string>> SettingsDB::SavedNames() {
   if (!files) return wrap("unable to list the settings files: %s", files.error());
   std::vector<std::string> names;
   for (const auto& file : *files) {
-    if (!file.ends_with(kExtension) || file.size() == kExtension.size()) continue;
-    std::string name = file.substr(0, file.size() - kExtension.size());
+    const std::string folded = platform::toLowerSimple(file);
+    if (!folded.ends_with(kExtension) || folded.size() == kExtension.size()) continue;
+    std::string name = folded.substr(0, folded.size() - kExtension.size());
     auto addressed = championToFileName(name);
-    if (addressed && *addressed == file) names.push_back(std::move(name));
+    if (!addressed) continue;
+    // A file system that ignores letter case (Windows', a Mac's) opens "Ahri.json" for the name
+    // that champion select reads; another one holds the file under that name beside it, or not.
+    if (*addressed == file || platform::pathStatus(*addressed) == platform::PathStatus::Exists) {
+      names.push_back(std::move(name));
+    }
   }
   std::sort(names.begin(), names.end());
+  names.erase(std::unique(names.begin(), names.end()), names.end());
   return names;
 }
 

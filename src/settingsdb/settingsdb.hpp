@@ -40,7 +40,7 @@ class SettingsDB {
   // or "default", as PutKeyBindings takes it; the bytes are the file's exactly.
 
   // The names that settings files are saved under, in byte order: every file of the data folder
-  // whose name is what championToFileName makes of a name.
+  // that the file name championToFileName makes of a name opens.
   Result<std::vector<std::string>> SavedNames();
   // The bytes of `name`'s file; nullopt when there is none.
   Result<std::optional<std::string>> ReadFile(std::string_view name);
