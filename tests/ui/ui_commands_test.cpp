@@ -204,6 +204,12 @@ TEST_F(ConsoleCommandsTest, AWordFileIsRemovedByItsWord) {
   EXPECT_FALSE(exists("ahir.json"));
 }
 
+TEST_F(ConsoleCommandsTest, FolderWithoutAFileManagerToAskPrintsThePathAlone) {
+  testing::ScratchFolder bin;  // no xdg-open in it
+  testing::ScopedEnv path{"PATH", testing::utf8(bin.path())};
+  EXPECT_EQ(run("/folder\n"), bench.store->path() + "\n");
+}
+
 TEST_F(ConsoleCommandsTest, UndoKeepsTheLast50Steps) {
   std::string saves, undos;
   for (std::size_t i = 0; i <= UndoHistory::kSteps; ++i) saves += "Annie\n";
