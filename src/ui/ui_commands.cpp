@@ -3,6 +3,7 @@
 
 #include "platform/console.hpp"
 #include "platform/process.hpp"
+#include "platform/text.hpp"
 #include "ui/ui.hpp"
 
 namespace varlo::ui {
@@ -26,8 +27,18 @@ void UI::runCommand(const Result<Command>& command) {
   }
 }
 
+UI::Named UI::lookUpFile(std::string_view typed) {
+  Named named = lookUp(typed);
+  const std::string word = platform::toLowerSimple(typed);
+  if (named.champion && word != named.name && settingsdb::championToFileName(word)) {
+    auto bytes = settingsDB.ReadFile(word);
+    if (!bytes || *bytes) named = {word, "\"" + word + "\""};  // there, readable or not
+  }
+  return named;
+}
+
 void UI::remove(std::string_view typed) {
-  const Named named = lookUp(typed);
+  const Named named = lookUpFile(typed);
   if (!settingsdb::championToFileName(named.name)) {
     return platform::printLine("Nothing is saved for " + named.shown + ".");
   }

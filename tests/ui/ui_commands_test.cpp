@@ -204,6 +204,31 @@ TEST_F(ConsoleCommandsTest, AWordFileIsRemovedByItsWord) {
   EXPECT_FALSE(exists("ahir.json"));
 }
 
+// Files saved under a word that now names a champion too: "kaisa" by a Varlo that did not yet
+// fold spellings, "아리" while the client's names were not to be had. /list shows them among the
+// words, and tells the player to remove them by the word: that shows and removes the word's own
+// file, never the champion's.
+TEST_F(ConsoleCommandsTest, RemoveOfAListedWordRemovesThatWordsFileThoughTheWordNamesAChampion) {
+  const std::string ari = "\xEC\x95\x84\xEB\xA6\xAC";  // 아리
+  write("kai'sa.json", kKaisa);
+  write("kaisa.json", kHandWritten);
+  write("ahri.json", kAhri);
+  write(ari + ".json", kHandWritten);
+  EXPECT_TRUE(
+      run("/list\n").ends_with("(enter /remove and the word to remove one): kaisa, " + ari + "\n"));
+  EXPECT_TRUE(run("/show kaisa\n")
+                  .starts_with("Key bindings saved for \"kaisa\":\n"
+                               "   cast  normal"));
+  EXPECT_EQ(run("/remove kaisa\n/remove " + ari + "\n"),
+            "Removed the key bindings saved for \"kaisa\". Enter /undo to bring them back.\n"
+            "Removed the key bindings saved for \"" +
+                ari + "\". Enter /undo to bring them back.\n");
+  EXPECT_EQ(testing::namesIn(folder()), (std::vector<std::string>{"ahri.json", "kai'sa.json"}));
+  // Once the word's file is gone, the word names the champion, as in a save.
+  EXPECT_EQ(run("/remove kaisa\n"),
+            "Removed the key bindings saved for Kai'Sa. Enter /undo to bring them back.\n");
+}
+
 TEST_F(ConsoleCommandsTest, FolderWithoutAFileManagerToAskPrintsThePathAlone) {
   testing::ScratchFolder bin;  // no xdg-open in it
   testing::ScopedEnv path{"PATH", testing::utf8(bin.path())};
