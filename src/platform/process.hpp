@@ -19,7 +19,8 @@ Result<std::string> runProgram(const std::string& program, const std::vector<std
 
 // Starts `program` with `args`, found and given its arguments as runProgram does (no shell), and
 // does not wait for it: for programs that open a window of their own, such as a file manager. Its
-// standard streams lead nowhere. An error only when it cannot be found or started.
+// standard streams lead nowhere. On Windows each argument is in double quotes, as Explorer's own
+// reading of its command line needs. An error only when it cannot be found or started.
 Status startProgram(const std::string& program, const std::vector<std::string>& args);
 
 // The full path of `program` in the absolute folders of PATH, or an error when it is not there.

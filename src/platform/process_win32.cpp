@@ -33,9 +33,10 @@ std::wstring environmentWide(const wchar_t* name) {
 }
 
 // Appends `arg` so that the child's C runtime (CommandLineToArgvW and the MSVCRT rules) gives it
-// back unchanged: backslashes are literal except before a double quote.
-void appendQuoted(std::wstring& commandLine, const std::wstring& arg) {
-  if (!arg.empty() && arg.find_first_of(L" \t\n\v\"") == std::wstring::npos) {
+// back unchanged: backslashes are literal except before a double quote. `always` quotes it even
+// where those rules need no quotes.
+void appendQuoted(std::wstring& commandLine, const std::wstring& arg, bool always = false) {
+  if (!always && !arg.empty() && arg.find_first_of(L" \t\n\v\"") == std::wstring::npos) {
     commandLine += arg;
     return;
   }
@@ -84,12 +85,13 @@ class InheritOnly {
   bool ok_ = false;
 };
 
-// The program's full path, quoted, then the arguments.
-std::wstring commandLineFor(const std::wstring& application, const std::vector<std::string>& args) {
+// The program's full path, quoted, then the arguments, each quoted when `alwaysQuoted`.
+std::wstring commandLineFor(const std::wstring& application, const std::vector<std::string>& args,
+                            bool alwaysQuoted = false) {
   std::wstring commandLine = L"\"" + application + L"\"";
   for (const auto& arg : args) {
     commandLine += L' ';
-    appendQuoted(commandLine, widen(arg));
+    appendQuoted(commandLine, widen(arg), alwaysQuoted);
   }
   return commandLine;
 }
@@ -131,7 +133,10 @@ Status startProgram(const std::string& program, const std::vector<std::string>& 
   auto found = findInPath(program);
   if (!found) return found.error();
   const std::wstring application = widen(*found);
-  std::wstring commandLine = commandLineFor(application, args);
+  // A program that opens a window of its own may read its command line by rules of its own:
+  // Explorer splits it at commas outside double quotes, so a folder "C:\Users\Doe,J" would reach
+  // it in two pieces.
+  std::wstring commandLine = commandLineFor(application, args, true);
   STARTUPINFOW startup{};
   startup.cb = sizeof startup;
   PROCESS_INFORMATION started{};

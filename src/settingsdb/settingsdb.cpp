@@ -132,12 +132,19 @@ Result<std::vector<std::string>> SettingsDB::SavedNames() {
   if (!files) return wrap("unable to list the settings files: %s", files.error());
   std::vector<std::string> names;
   for (const auto& file : *files) {
-    if (!file.ends_with(kExtension) || file.size() == kExtension.size()) continue;
-    std::string name = file.substr(0, file.size() - kExtension.size());
+    const std::string folded = platform::toLowerSimple(file);
+    if (!folded.ends_with(kExtension) || folded.size() == kExtension.size()) continue;
+    std::string name = folded.substr(0, folded.size() - kExtension.size());
     auto addressed = championToFileName(name);
-    if (addressed && *addressed == file) names.push_back(std::move(name));
+    if (!addressed) continue;
+    // A file system that ignores letter case (Windows', a Mac's) opens "Ahri.json" for the name
+    // that champion select reads; another one holds the file under that name beside it, or not.
+    if (*addressed == file || platform::pathStatus(*addressed) == platform::PathStatus::Exists) {
+      names.push_back(std::move(name));
+    }
   }
   std::sort(names.begin(), names.end());
+  names.erase(std::unique(names.begin(), names.end()), names.end());
   return names;
 }
 
@@ -148,7 +155,7 @@ Result<std::optional<std::string>> SettingsDB::ReadFile(std::string_view name) {
   return readBytes(*fileName);
 }
 
-Result<std::optional<std::string>> SettingsDB::ReplaceKeyBindings(
+Result<SettingsDB::Replaced> SettingsDB::ReplaceKeyBindings(
     std::string_view name, const keybindings::KeyBindings& keyBindings) {
   auto fileName = championToFileName(name);
   if (!fileName) return fileName.error();
@@ -161,7 +168,7 @@ Result<std::optional<std::string>> SettingsDB::ReplaceKeyBindings(
   if (auto saved = platform::replaceFile(*fileName, *bytes, filePerms); !saved) {
     return saved.error();
   }
-  return before;
+  return Replaced{std::move(*before), std::move(*bytes)};
 }
 
 Result<std::optional<std::string>> SettingsDB::RemoveFile(std::string_view name) {
@@ -176,16 +183,25 @@ Result<std::optional<std::string>> SettingsDB::RemoveFile(std::string_view name)
   return before;
 }
 
-Status SettingsDB::RestoreFile(std::string_view name, const std::optional<std::string>& bytes) {
+Result<bool> SettingsDB::RestoreFile(std::string_view name, const std::optional<std::string>& left,
+                                     const std::optional<std::string>& bytes) {
   auto fileName = championToFileName(name);
   if (!fileName) return fileName.error();
   std::lock_guard fileLock(lockFor(*fileName));
-  if (bytes) return platform::replaceFile(*fileName, *bytes, filePerms);
-  if (platform::pathStatus(*fileName) == platform::PathStatus::Missing) return {};
-  if (auto removed = platform::removeFile(*fileName); !removed) {
-    return wrap("unable to remove champion settings data file: %s", removed.error());
+  auto now = readBytes(*fileName);
+  if (!now) return now.error();
+  const bool remadeDefault = name == kDefaultName && !left;
+  if (*now && *now != left && !remadeDefault) return false;
+  if (bytes) {
+    if (auto restored = platform::replaceFile(*fileName, *bytes, filePerms); !restored) {
+      return restored.error();
+    }
+  } else if (*now) {
+    if (auto removed = platform::removeFile(*fileName); !removed) {
+      return wrap("unable to remove champion settings data file: %s", removed.error());
+    }
   }
-  return {};
+  return true;
 }
 
 Result<std::optional<keybindings::KeyBindings>> SettingsDB::GetDefaultKeyBindings() {

@@ -40,20 +40,29 @@ class SettingsDB {
   // or "default", as PutKeyBindings takes it; the bytes are the file's exactly.
 
   // The names that settings files are saved under, in byte order: every file of the data folder
-  // whose name is what championToFileName makes of a name.
+  // that the file name championToFileName makes of a name opens.
   Result<std::vector<std::string>> SavedNames();
   // The bytes of `name`'s file; nullopt when there is none.
   Result<std::optional<std::string>> ReadFile(std::string_view name);
   // Saves as PutKeyBindings does, and gives the bytes that the file held before (nullopt: there
-  // was none).
-  Result<std::optional<std::string>> ReplaceKeyBindings(
-      std::string_view name, const keybindings::KeyBindings& keyBindings);
+  // was none) and those it holds now.
+  struct Replaced {
+    std::optional<std::string> before;
+    std::string after;
+  };
+  Result<Replaced> ReplaceKeyBindings(std::string_view name,
+                                      const keybindings::KeyBindings& keyBindings);
   // Deletes `name`'s file and gives the bytes it held; nullopt, and nothing done, when there is
   // none. A file whose bytes cannot be read is left in place, since they could not be put back.
   Result<std::optional<std::string>> RemoveFile(std::string_view name);
   // Gives `name`'s file back `bytes` through the atomic replace, or deletes it for nullopt (a file
-  // that is already gone is left so). On failure the file stays as it was.
-  Status RestoreFile(std::string_view name, const std::optional<std::string>& bytes);
+  // that is already gone is left so), while it holds `left`, what a change made here left in it
+  // (nullopt: no file), or nothing. False, and nothing done, when it holds other bytes: they were
+  // put there since, and are not Varlo's to discard. A default file made since its removal counts
+  // as left by Varlo: champion select makes one from the client's keys when none is saved. On
+  // failure the file stays as it was.
+  Result<bool> RestoreFile(std::string_view name, const std::optional<std::string>& left,
+                           const std::optional<std::string>& bytes);
 
  private:
   // The lock that keeps the file operations on `fileName` apart.

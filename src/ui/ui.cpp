@@ -100,9 +100,10 @@ Status UI::Loop(const platform::StopSignal& quit) {
 
     auto bindings = lolClient.GetKeyBindings();
     if (!bindings) return bindings.error();
-    auto before = settingsDB.ReplaceKeyBindings(save->named.name, *bindings);
-    if (!before) return before.error();
-    history.Record({save->named.name, save->named.shown, std::move(*before)});
+    auto replaced = settingsDB.ReplaceKeyBindings(save->named.name, *bindings);
+    if (!replaced) return replaced.error();
+    history.Record({save->named.name, save->named.shown, std::move(replaced->before),
+                    std::move(replaced->after)});
     for (const auto& notice : save->notices) platform::printLine(notice);
     platform::printLine("Key bindings saved");
   }

@@ -47,6 +47,11 @@ class UI {
   // What `typed` names, found as a save finds it: "default", a champion by any spelling that
   // folds to its English name, its ID or its name in the client's language, or else the word.
   Named lookUp(std::string_view typed);
+  // The settings file that `typed` names for /show and /remove: as lookUp finds it, except that a
+  // file saved under the word itself while the word named no champion (by a Varlo that did not
+  // yet know the spelling, or while the client's names were not to be had) is the word's: /list
+  // shows it among the words and tells the player to remove it by the word.
+  Named lookUpFile(std::string_view typed);
   // What a line is saved under, and what the player is told first.
   struct SaveName;
   Result<SaveName> resolve(const ConsoleWord& line);

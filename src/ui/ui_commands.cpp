@@ -3,6 +3,7 @@
 
 #include "platform/console.hpp"
 #include "platform/process.hpp"
+#include "platform/text.hpp"
 #include "ui/ui.hpp"
 
 namespace varlo::ui {
@@ -26,8 +27,18 @@ void UI::runCommand(const Result<Command>& command) {
   }
 }
 
+UI::Named UI::lookUpFile(std::string_view typed) {
+  Named named = lookUp(typed);
+  const std::string word = platform::toLowerSimple(typed);
+  if (named.champion && word != named.name && settingsdb::championToFileName(word)) {
+    auto bytes = settingsDB.ReadFile(word);
+    if (!bytes || *bytes) named = {word, "\"" + word + "\""};  // there, readable or not
+  }
+  return named;
+}
+
 void UI::remove(std::string_view typed) {
-  const Named named = lookUp(typed);
+  const Named named = lookUpFile(typed);
   if (!settingsdb::championToFileName(named.name)) {
     return platform::printLine("Nothing is saved for " + named.shown + ".");
   }
@@ -37,7 +48,7 @@ void UI::remove(std::string_view typed) {
                                " were not removed: " + removed.error().text());
   }
   if (!*removed) return platform::printLine("Nothing is saved for " + named.shown + ".");
-  history.Record({named.name, named.shown, std::move(*removed)});
+  history.Record({named.name, named.shown, std::move(*removed), std::nullopt});
   platform::printLine("Removed the key bindings saved for " + named.shown +
                       ". Enter /undo to bring them back.");
 }
@@ -45,13 +56,19 @@ void UI::remove(std::string_view typed) {
 void UI::undo() {
   const Change* newest = history.Newest();
   if (!newest) return platform::printLine("Nothing to undo.");
-  if (auto restored = settingsDB.RestoreFile(newest->name, newest->before); !restored) {
+  auto restored = settingsDB.RestoreFile(newest->name, newest->after, newest->before);
+  if (!restored) {
     // Kept, so that another /undo tries again.
     return platform::printLine("Nothing was undone: the key bindings for " + newest->shown +
                                " could not be put back: " + restored.error().text());
   }
-  platform::printLine("Undone: the key bindings for " + newest->shown +
-                      " are back as they were before.");
+  // A file changed since can no longer be taken back to its state before this change: the step
+  // is forgotten, so that the next /undo goes on with the one before it.
+  platform::printLine(*restored ? "Undone: the key bindings for " + newest->shown +
+                                      " are back as they were before."
+                                : "Nothing was undone: the key bindings for " + newest->shown +
+                                      " were changed outside Varlo since; they are left as they "
+                                      "are.");
   history.DropNewest();
 }
 

@@ -88,7 +88,7 @@ void UI::list() {
 }
 
 void UI::show(std::string_view typed) {
-  const Named named = lookUp(typed);
+  const Named named = lookUpFile(typed);
   auto saved = settingsdb::championToFileName(named.name) ? readSaved(settingsDB, named.name)
                                                           : SavedBindings{};
   if (saved.problem) {

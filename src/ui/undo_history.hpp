@@ -8,11 +8,12 @@
 namespace varlo::ui {
 
 // One change that the console made to a settings file: the file's name in the store, the name as
-// the player is told it, and the bytes the file held before (nullopt: there was no file).
+// the player is told it, and the bytes the file held before and after (nullopt: no file).
 struct Change {
   std::string name;
   std::string shown;
   std::optional<std::string> before;
+  std::optional<std::string> after;
 };
 
 // The console's changes in this run of the program, newest last, so that they can be taken back

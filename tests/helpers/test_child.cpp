@@ -48,6 +48,16 @@ fs::path ownPath([[maybe_unused]] const char* argv0) {
 #endif
 }
 
+#ifdef _WIN32
+std::string utf8(const wchar_t* text) {
+  int size = ::WideCharToMultiByte(CP_UTF8, 0, text, -1, nullptr, 0, nullptr, nullptr);
+  std::string bytes(size, '\0');
+  ::WideCharToMultiByte(CP_UTF8, 0, text, -1, bytes.data(), size, nullptr, nullptr);
+  bytes.resize(size - 1);
+  return bytes;
+}
+#endif
+
 unsigned long processId() {
 #ifdef _WIN32
   return ::GetCurrentProcessId();
@@ -83,6 +93,11 @@ int run(const std::vector<std::string>& args) {
     return 0;
   }
   if (name == "explorer" || name == "xdg-open" || name == "open") {
+#ifdef _WIN32
+    // Explorer reads its command line by rules of its own, so the line is kept as given too.
+    std::ofstream(self.parent_path() / "command-line", std::ios::binary)
+        << utf8(::GetCommandLineW());
+#endif
     std::string recorded;
     for (std::size_t i = 1; i < args.size(); ++i) recorded += args[i] + '\0';
     std::ofstream(self.parent_path() / "arguments.partial", std::ios::binary) << recorded;
@@ -117,13 +132,7 @@ int wmain(int argc, wchar_t** argv) {
   ::_setmode(::_fileno(stdout), _O_BINARY);
   ::_setmode(::_fileno(stdin), _O_BINARY);
   std::vector<std::string> args;
-  for (int i = 0; i < argc; ++i) {
-    int size = ::WideCharToMultiByte(CP_UTF8, 0, argv[i], -1, nullptr, 0, nullptr, nullptr);
-    std::string arg(size, '\0');
-    ::WideCharToMultiByte(CP_UTF8, 0, argv[i], -1, arg.data(), size, nullptr, nullptr);
-    arg.resize(size - 1);
-    args.push_back(arg);
-  }
+  for (int i = 0; i < argc; ++i) args.push_back(utf8(argv[i]));
   return run(args);
 }
 #else

@@ -204,6 +204,37 @@ TEST_F(ConsoleCommandsTest, AWordFileIsRemovedByItsWord) {
   EXPECT_FALSE(exists("ahir.json"));
 }
 
+// Files saved under a word that now names a champion too: "kaisa" by a Varlo that did not yet
+// fold spellings, "아리" while the client's names were not to be had. /list shows them among the
+// words, and tells the player to remove them by the word: that shows and removes the word's own
+// file, never the champion's.
+TEST_F(ConsoleCommandsTest, RemoveOfAListedWordRemovesThatWordsFileThoughTheWordNamesAChampion) {
+  const std::string ari = "\xEC\x95\x84\xEB\xA6\xAC";  // 아리
+  write("kai'sa.json", kKaisa);
+  write("kaisa.json", kHandWritten);
+  write("ahri.json", kAhri);
+  write(ari + ".json", kHandWritten);
+  EXPECT_TRUE(
+      run("/list\n").ends_with("(enter /remove and the word to remove one): kaisa, " + ari + "\n"));
+  EXPECT_TRUE(run("/show kaisa\n")
+                  .starts_with("Key bindings saved for \"kaisa\":\n"
+                               "   cast  normal"));
+  EXPECT_EQ(run("/remove kaisa\n/remove " + ari + "\n"),
+            "Removed the key bindings saved for \"kaisa\". Enter /undo to bring them back.\n"
+            "Removed the key bindings saved for \"" +
+                ari + "\". Enter /undo to bring them back.\n");
+  EXPECT_EQ(testing::namesIn(folder()), (std::vector<std::string>{"ahri.json", "kai'sa.json"}));
+  // Once the word's file is gone, the word names the champion, as in a save.
+  EXPECT_EQ(run("/remove kaisa\n"),
+            "Removed the key bindings saved for Kai'Sa. Enter /undo to bring them back.\n");
+}
+
+TEST_F(ConsoleCommandsTest, FolderWithoutAFileManagerToAskPrintsThePathAlone) {
+  testing::ScratchFolder bin;  // no xdg-open in it
+  testing::ScopedEnv path{"PATH", testing::utf8(bin.path())};
+  EXPECT_EQ(run("/folder\n"), bench.store->path() + "\n");
+}
+
 TEST_F(ConsoleCommandsTest, UndoKeepsTheLast50Steps) {
   std::string saves, undos;
   for (std::size_t i = 0; i <= UndoHistory::kSteps; ++i) saves += "Annie\n";
@@ -213,6 +244,36 @@ TEST_F(ConsoleCommandsTest, UndoKeepsTheLast50Steps) {
   EXPECT_TRUE(out.ends_with("before.\nNothing to undo.\n")) << out;
   // The first save, which made the file, was forgotten: the file stays.
   EXPECT_TRUE(exists("annie.json"));
+}
+
+TEST_F(ConsoleCommandsTest, UndoLeavesAFileChangedOutsideVarloSinceAsItIs) {
+  bench.game.setInputSettings(kClientKeys);
+  write("ahri.json", kAhri);
+  write("kai'sa.json", kKaisa);
+  write("default.json", kAhri);
+  EXPECT_EQ(run("Ahri\n/remove Kaisa\n/remove default\nAnnie\n"),
+            "Key bindings saved\n"
+            "Removed the key bindings saved for Kai'Sa. Enter /undo to bring them back.\n"
+            "Removed the key bindings saved for default. Enter /undo to bring them back.\n"
+            "Key bindings saved\n");
+  // Since then: Annie's file was deleted and Ahri's edited by hand, Kai'Sa's made anew by hand,
+  // and champion select made a default file from the client's keys, as it does when none is
+  // saved.
+  fs::remove(folder() / "annie.json");
+  write("ahri.json", kHandWritten);
+  write("kai'sa.json", kHandWritten);
+  write("default.json", kClientKeys);
+  const std::string changed = " were changed outside Varlo since; they are left as they are.\n";
+  EXPECT_EQ(run("/undo\n/undo\n/undo\n/undo\n/undo\n"),
+            "Undone: the key bindings for Annie are back as they were before.\n"
+            "Undone: the key bindings for default are back as they were before.\n"
+            "Nothing was undone: the key bindings for Kai'Sa" +
+                changed + "Nothing was undone: the key bindings for Ahri" + changed +
+                "Nothing to undo.\n");
+  EXPECT_FALSE(exists("annie.json"));
+  EXPECT_EQ(read("default.json"), kAhri);
+  EXPECT_EQ(read("kai'sa.json"), kHandWritten);
+  EXPECT_EQ(read("ahri.json"), kHandWritten);
 }
 
 TEST_F(ConsoleCommandsTest, ARemovalOrUndoThatFailsLeavesTheFilesAndSaysSo) {

@@ -1,0 +1,33 @@
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <filesystem>
+#include <string>
+#include <thread>
+
+#include "platform/process.hpp"
+#include "support/scratch.hpp"
+
+namespace varlo::platform {
+namespace {
+
+namespace fs = std::filesystem;
+
+// Explorer splits its command line at commas outside double quotes, by rules of its own: a folder
+// handed to it must be quoted even where the C runtime's rules would need no quotes.
+TEST(StartProgramTest, QuotesEveryArgumentForAFileManagersOwnReading) {
+  testing::ScratchFolder bin;
+  bin.copyTestChild("explorer");
+  testing::ScopedEnv path{"PATH", testing::utf8(bin.path())};
+  ASSERT_TRUE(startProgram("explorer", {"C:\\Users\\Doe,J\\Documents\\VarloData"}).ok());
+  const auto recorded = bin.path() / "arguments";
+  // The child runs on by itself; it tells what it was given through its files.
+  for (int i = 0; i < 600 && !fs::exists(recorded); ++i) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  }
+  const std::string line = testing::readFile(bin.path() / "command-line");
+  EXPECT_TRUE(line.ends_with("explorer.exe\" \"C:\\Users\\Doe,J\\Documents\\VarloData\"")) << line;
+}
+
+}  // namespace
+}  // namespace varlo::platform
