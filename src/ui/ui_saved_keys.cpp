@@ -97,6 +97,12 @@ void UI::show(std::string_view typed) {
   }
   if (!saved.bindings) {
     if (named.champion) {
+      // Champion select applies nothing where the default file cannot be read either.
+      if (auto defaults = readSaved(settingsDB, "default"); defaults.problem) {
+        return platform::printLine(
+            "Nothing is saved for " + named.shown + ", and the default keys " + "cannot be read (" +
+            *defaults.problem + "): champion select applies nothing to " + named.shown + ".");
+      }
       return platform::printLine("Nothing is saved for " + named.shown +
                                  "; champion select applies the default keys to " + named.shown +
                                  ".");

@@ -139,6 +139,13 @@ TEST_F(ConsoleCommandsTest, ShowTellsAll28BindingsOfTheFileThatTheNameFinds) {
             "No champion is named \"a/b\", and nothing is saved under that word.\n");
 }
 
+TEST_F(ConsoleCommandsTest, ShowOfAChampionWithoutAFileTellsWhenTheDefaultKeysCannotBeRead) {
+  write("default.json", "{");
+  EXPECT_EQ(run("/show Annie\n"),
+            "Nothing is saved for Annie, and the default keys cannot be read (the file "
+            "default.json is damaged): champion select applies nothing to Annie.\n");
+}
+
 TEST_F(ConsoleCommandsTest, ACommandNeverEndsTheTurnAndOtherLinesAreSavedAsBefore) {
   bench.game.setInputSettings(kClientKeys);
   const auto out = run("/nope\n/list now\n/show\n/\n//\n/help\nlist\n");
