@@ -34,6 +34,13 @@ std::string windowsDataFolder() {
   return profile + "/Documents/VarloData";
 }
 
+Status removeSettingsFile(const std::string& fileName) {
+  if (auto removed = platform::removeFile(fileName); !removed) {
+    return wrap("unable to remove champion settings data file: %s", removed.error());
+  }
+  return {};
+}
+
 }  // namespace
 
 Result<std::string> DataFolderPath(const opsys::OpSys& opSys) {
@@ -94,14 +101,11 @@ Result<std::optional<keybindings::KeyBindings>> SettingsDB::GetKeyBindings(
   if (!fileName) return fileName.error();
 
   std::lock_guard fileLock(lockFor(*fileName));
-  if (platform::pathStatus(*fileName) == platform::PathStatus::Missing) {
-    return std::optional<keybindings::KeyBindings>();
-  }
-  auto content = platform::readWholeFile(*fileName);
-  if (!content) return wrap("unable to read champion settings data file: %s", content.error());
-  if (content->empty()) return std::optional<keybindings::KeyBindings>();
+  auto content = readBytes(*fileName);
+  if (!content) return content.error();
+  if (!*content || (*content)->empty()) return std::optional<keybindings::KeyBindings>();
 
-  auto read = keybindings::ReadKeyBindings(*content, json::ReadMode::Strict);
+  auto read = keybindings::ReadKeyBindings(**content, json::ReadMode::Strict);
   if (!read) return wrap("unable parse data file into champion key bindings: %s", read.error());
   return std::optional<keybindings::KeyBindings>(std::move(*read));
 }
@@ -177,9 +181,7 @@ Result<std::optional<std::string>> SettingsDB::RemoveFile(std::string_view name)
   std::lock_guard fileLock(lockFor(*fileName));
   auto before = readBytes(*fileName);
   if (!before || !*before) return before;
-  if (auto removed = platform::removeFile(*fileName); !removed) {
-    return wrap("unable to remove champion settings data file: %s", removed.error());
-  }
+  if (auto removed = removeSettingsFile(*fileName); !removed) return removed.error();
   return before;
 }
 
@@ -197,9 +199,7 @@ Result<bool> SettingsDB::RestoreFile(std::string_view name, const std::optional<
       return restored.error();
     }
   } else if (*now) {
-    if (auto removed = platform::removeFile(*fileName); !removed) {
-      return wrap("unable to remove champion settings data file: %s", removed.error());
-    }
+    if (auto removed = removeSettingsFile(*fileName); !removed) return removed.error();
   }
   return true;
 }

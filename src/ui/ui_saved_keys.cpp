@@ -1,7 +1,5 @@
 // The console's commands that show what is saved.
-#include <algorithm>
 #include <string>
-#include <tuple>
 #include <unordered_map>
 #include <vector>
 
@@ -62,21 +60,17 @@ void UI::list() {
   for (const auto& [key, champion] : championMap) {
     byFileName.emplace(platform::toLowerSimple(champion.Name), &champion);
   }
-  std::vector<std::tuple<std::string, std::string, std::string>> saved;  // sort key, Name, name
+  // The names come sorted, and a champion's is its Name lower-cased: the champions stay in order.
   std::vector<std::string> words;
   bool defaultSaved = false;
   for (const auto& name : *names) {
     if (name == "default") {
       defaultSaved = true;
     } else if (auto found = byFileName.find(name); found != byFileName.end()) {
-      saved.emplace_back(name, found->second->Name, name);
+      platform::printLine(found->second->Name + ": " + describeSaved(name));
     } else {
       words.push_back(name);
     }
-  }
-  std::sort(saved.begin(), saved.end());
-  for (const auto& [sortKey, shown, name] : saved) {
-    platform::printLine(shown + ": " + describeSaved(name));
   }
   if (defaultSaved) platform::printLine("default: " + describeSaved("default"));
   if (!words.empty()) {
@@ -99,9 +93,9 @@ void UI::show(std::string_view typed) {
     if (named.champion) {
       // Champion select applies nothing where the default file cannot be read either.
       if (auto defaults = readSaved(settingsDB, "default"); defaults.problem) {
-        return platform::printLine(
-            "Nothing is saved for " + named.shown + ", and the default keys " + "cannot be read (" +
-            *defaults.problem + "): champion select applies nothing to " + named.shown + ".");
+        return platform::printLine("Nothing is saved for " + named.shown +
+                                   ", and the default keys cannot be read (" + *defaults.problem +
+                                   "): champion select applies nothing to " + named.shown + ".");
       }
       return platform::printLine("Nothing is saved for " + named.shown +
                                  "; champion select applies the default keys to " + named.shown +
