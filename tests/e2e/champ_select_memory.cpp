@@ -48,12 +48,7 @@ class ChampSelectMemoryEndToEnd : public ::testing::Test {
   }
 
   void TearDown() override {
-    for (const auto& run : runs) {
-      for (const auto& token : {kToken, kRestartedToken}) {
-        EXPECT_EQ(run->out().find(token), std::string::npos) << "a token reached stdout";
-        EXPECT_EQ(run->err().find(token), std::string::npos) << "a token reached stderr";
-      }
-    }
+    for (const auto& token : {kToken, kRestartedToken}) expectTokenKept(runs, token);
   }
 
   // A client in champion select with Ahri locked in, which the listing names from now on.

@@ -97,10 +97,7 @@ class EndToEnd : public ::testing::TestWithParam<Kind> {
   }
 
   void TearDown() override {
-    for (const auto& run : runs) {
-      EXPECT_EQ(run->out().find(kToken), std::string::npos) << "the token reached stdout";
-      EXPECT_EQ(run->err().find(kToken), std::string::npos) << "the token reached stderr";
-    }
+    expectTokenKept(runs, kToken);
     if (isWine(kind())) {
       runs.clear();
       clientUnderWine.reset();
@@ -309,10 +306,6 @@ class EndToEnd : public ::testing::TestWithParam<Kind> {
   std::unique_ptr<ChildProcess> clientUnderWine;
   std::vector<std::unique_ptr<ChildProcess>> runs;
 };
-
-std::string outputs(const ChildProcess& run) {
-  return "\nstdout:\n" + run.out() + "\nstderr:\n" + run.err();
-}
 
 TEST_P(EndToEnd, ChampionSelectWithoutFilesSavesTheClientsBindingsAsDefaultAndAppliesThem) {
   // The linux kind's client is listed 3 s before its port opens, as a client that is still

@@ -109,10 +109,7 @@ class WineEndToEnd : public WineTest {
   }
 
   void TearDown() override {
-    for (const auto& run : runs) {
-      EXPECT_EQ(run->out().find(kToken), std::string::npos) << "the token reached stdout";
-      EXPECT_EQ(run->err().find(kToken), std::string::npos) << "the token reached stderr";
-    }
+    expectTokenKept(runs, kToken);
     runs.clear();
     terminal.reset();
     if (!users.empty() && users.back() != kWineUser) logOn(kWineUser);

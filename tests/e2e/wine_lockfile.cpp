@@ -44,10 +44,7 @@ class WineLockfileEndToEnd : public WineTest {
 
   void TearDown() override {
     if (!wine.prefix.empty()) {
-      for (const auto& run : runs) {
-        EXPECT_EQ(run->out().find(kToken), std::string::npos) << "the token reached stdout";
-        EXPECT_EQ(run->err().find(kToken), std::string::npos) << "the token reached stderr";
-      }
+      expectTokenKept(runs, kToken);
       runs.clear();
       standIns.clear();
       removePrefixFiles();
@@ -112,10 +109,6 @@ class WineLockfileEndToEnd : public WineTest {
   std::vector<std::unique_ptr<ChildProcess>> standIns;
   std::vector<std::unique_ptr<ChildProcess>> runs;
 };
-
-std::string outputs(const ChildProcess& run) {
-  return "\nstdout:\n" + run.out() + "\nstderr:\n" + run.err();
-}
 
 // Each road is met by the first attempt of a new varlo.exe, which is ended once it has shown it.
 TEST_P(WineLockfileEndToEnd, AClientWhoseCommandLineCannotBeReadIsFoundThroughItsLockfile) {
