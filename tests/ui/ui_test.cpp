@@ -17,12 +17,12 @@
 namespace varlo::ui {
 namespace {
 
+using testing::kChampionSummaryPath;
+using testing::kNoLocalNames;
 using testing::TypedConsole;
 using testing::WorkerBench;
 
-constexpr char kSummaryPath[] = "/lol-game-data/assets/v1/champion-summary.json";
 constexpr char kSaved[] = "Key bindings saved\n";
-constexpr char kNoLocalNames[] = "Champion names in the client's language unavailable";
 
 // The texts of log lines, without their date and time.
 std::vector<std::string> logTexts(const std::string& err) {
@@ -71,12 +71,6 @@ class ConsoleLoopTest : public ::testing::Test {
     return names;
   }
 
-  // How many times the client was asked for its champion names.
-  std::size_t summaryRequests() const {
-    const auto lines = bench.requestLines();
-    return std::count(lines.begin(), lines.end(), "GET " + std::string(kSummaryPath));
-  }
-
   WorkerBench bench;
   UndoHistory history;
   datadragon::ChampionMap champions = testing::listedChampions();
@@ -115,7 +109,7 @@ TEST_F(ConsoleLoopTest, BadLinesEndTheLoopBeforeAskingTheClientForItsBindings) {
     ASSERT_FALSE(run(c.typed).ok());
     EXPECT_EQ(printed, kBanner);
     EXPECT_EQ(bench.requestLines(),
-              c.namesLooked ? std::vector<std::string>{"GET " + std::string(kSummaryPath)}
+              c.namesLooked ? std::vector<std::string>{"GET " + std::string(kChampionSummaryPath)}
                             : std::vector<std::string>{});
   }
   EXPECT_TRUE(savedFiles().empty());
@@ -175,7 +169,7 @@ TEST_F(ConsoleLoopTest, AWordThatNamesNoChampionIsSavedAsTypedWithANotice) {
                                                     "default.json", "e\u0301lise.json",
                                                     "lee sin.json", fullWidthLower + ".json"}));
   // The simulated client serves no names of its own: the turn asked once, and said so once.
-  EXPECT_EQ(summaryRequests(), 1u);
+  EXPECT_EQ(bench.summaryRequests(), 1u);
   EXPECT_EQ(logged, std::vector<std::string>{kNoLocalNames});
 }
 
@@ -216,7 +210,7 @@ TEST_F(ConsoleLoopTest, AWordCloseToExactlyOneEnglishNameGetsASuggestion) {
   }
   ASSERT_FALSE(run(typed).ok());
   EXPECT_EQ(printed, expected);
-  EXPECT_EQ(summaryRequests(), 1u);
+  EXPECT_EQ(bench.summaryRequests(), 1u);
   EXPECT_TRUE(logged.empty());
 }
 
@@ -263,7 +257,7 @@ TEST_F(ConsoleLoopTest, NamesInTheClientsLanguageSaveUnderTheEnglishName) {
     std::sort(files.begin(), files.end());
     files.erase(std::unique(files.begin(), files.end()), files.end());
     EXPECT_EQ(savedFiles(), files);
-    EXPECT_EQ(summaryRequests(), 1u);  // one turn, one request
+    EXPECT_EQ(bench.summaryRequests(), 1u);  // one turn, one request
     EXPECT_TRUE(logged.empty());
   }
 }
@@ -272,7 +266,7 @@ TEST_F(ConsoleLoopTest, TheClientIsAskedForItsNamesOnlyWhenTheEnglishOnesFindNot
   bench.game.setChampionSummary(testing::koreanChampionSummary());
   ASSERT_FALSE(run("Ahri\ndefault\nLee Sin\nmonkeyking\n").ok());
   EXPECT_EQ(printed, std::string(kBanner) + kSaved + kSaved + kSaved + kSaved);
-  EXPECT_EQ(summaryRequests(), 0u);
+  EXPECT_EQ(bench.summaryRequests(), 0u);
 }
 
 TEST_F(ConsoleLoopTest, NamesTheClientCannotGiveLeaveTheLoopAsItWas) {
@@ -283,7 +277,7 @@ TEST_F(ConsoleLoopTest, NamesTheClientCannotGiveLeaveTheLoopAsItWas) {
   };
   for (const auto& reply : replies) {
     SCOPED_TRACE(reply ? reply->body : "404");
-    bench.game.setRawReply(kSummaryPath, reply);
+    bench.game.setRawReply(kChampionSummaryPath, reply);
     bench.game.clearRequests();
     // Two lines that name no champion, then two words that name none: the loop ends as ever.
     ASSERT_FALSE(run("아리\nahir\nLee Sin\n아리 리신\nAnnie\n").ok());
@@ -291,7 +285,7 @@ TEST_F(ConsoleLoopTest, NamesTheClientCannotGiveLeaveTheLoopAsItWas) {
                            notice("ahir", "ahir") +
                            "Did you mean Ahri? Type it to save the bindings for that champion.\n" +
                            kSaved + kSaved);
-    EXPECT_EQ(summaryRequests(), 1u);
+    EXPECT_EQ(bench.summaryRequests(), 1u);
     EXPECT_EQ(logged, std::vector<std::string>{kNoLocalNames});
   }
   EXPECT_EQ(savedFiles(), (std::vector<std::string>{"ahir.json", "lee sin.json", "아리.json"}));
