@@ -30,9 +30,6 @@ const std::string kRestartedToken = "Memory-SecondToken_7Wq2-neverShown";
 const std::string kAhriFile = R"({"GameEvents":{"evtCastSpell1":"[a]"}})";
 
 // What Varlo tells the player.
-const std::string kBanner =
-    "Varlo is running. Enter a champion name to save current keybindings for that champion. "
-    "Enter \"default\" to save settings for all other champions.\n";
 const std::string kAhriApplied = "Key bindings for Ahri applied\n";
 const std::string kSaved = "Key bindings saved\n";
 

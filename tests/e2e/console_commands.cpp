@@ -23,7 +23,6 @@ using testing::countOf;
 using testing::readFile;
 
 const std::string kCommandsToken = "Commands-SecretToken_5Vw8-neverShown";
-const std::string kGreeting = "Varlo is running. Enter a champion name to save current keybindings";
 const std::string kSavedLine = "Key bindings saved\n";
 
 // The kinds whose client is the simulator on a thread of the test, found through a stand-in
@@ -125,7 +124,7 @@ TEST_P(ConsoleCommands, SaveListRemoveUndoAndFolderAllInOneTurn) {
   const std::string before = R"({"GameEvents":{"evtCastSpell2":"[F2]"}})";
   writeSettings("ahri.json", before);
   auto& run = start();
-  ASSERT_TRUE(run.waitForOut(kGreeting, 60s)) << outputs(run);
+  ASSERT_TRUE(run.waitForOut(kBannerStart, 60s)) << outputs(run);
 
   const std::string lines[] = {"/list", "Ahri",  "/list", "/remove AHRI", "/list",
                                "/undo", "/undo", "/undo", "/what",        "/folder"};
@@ -148,7 +147,7 @@ TEST_P(ConsoleCommands, SaveListRemoveUndoAndFolderAllInOneTurn) {
   EXPECT_EQ(readFile(dataFolder() / "ahri.json"), before);
   EXPECT_EQ(testing::namesIn(dataFolder()), (std::vector<std::string>{"ahri.json", "cache"}));
   // One turn all along: the greeting once, nothing logged.
-  EXPECT_EQ(countOf(run.out(), kGreeting), 1u) << outputs(run);
+  EXPECT_EQ(countOf(run.out(), kBannerStart), 1u) << outputs(run);
   EXPECT_TRUE(run.out().ends_with(told)) << outputs(run);
   EXPECT_EQ(run.err(), "");
 
@@ -156,7 +155,7 @@ TEST_P(ConsoleCommands, SaveListRemoveUndoAndFolderAllInOneTurn) {
   // folder relative to the previous turn's, so it has another folder in each turn.)
   if (kind() == Kind::Windows) return;
   run.writeInput("Ahri\n\n");
-  ASSERT_TRUE(eventually([&] { return countOf(run.out(), kGreeting) == 2; })) << outputs(run);
+  ASSERT_TRUE(eventually([&] { return countOf(run.out(), kBannerStart) == 2; })) << outputs(run);
   EXPECT_NE(readFile(dataFolder() / "ahri.json"), before);
   run.writeInput("/undo\n");
   ASSERT_TRUE(eventually([&] { return countOf(run.out(), "Undone: ") == 3; })) << outputs(run);
@@ -190,7 +189,7 @@ TEST_P(ConsoleCommands, UndoingASaveInChampionSelectSendsTheEarlierBindingsOnce)
                                                         plainForm({{"evtCastSpell1", "[e]"}}),
                                                         plainForm({{"evtCastSpell1", "[F1]"}})}));
   EXPECT_EQ(readFile(dataFolder() / "ahri.json"), earlier);
-  EXPECT_EQ(countOf(run.out(), kGreeting), 1u) << outputs(run);
+  EXPECT_EQ(countOf(run.out(), kBannerStart), 1u) << outputs(run);
   EXPECT_NE(run.out().find(kSavedLine +
                            "Undone: the key bindings for Ahri are back as they were before.\n"),
             std::string::npos)

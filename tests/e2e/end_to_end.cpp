@@ -35,9 +35,6 @@ using Texts = std::vector<std::string>;
 // Distinctive, so that a leak into any output is found.
 const std::string kToken = "E2e-SecretToken_9Qx7-neverShown";
 
-const std::string kBanner =
-    "Varlo is running. Enter a champion name to save current keybindings for that champion. "
-    "Enter \"default\" to save settings for all other champions.\n";
 const std::string kNoDefault =
     "No default key bindings found. Setting current key bindings as default.\n";
 const std::string kPleaseOpen = "Please open the League of Legends client\n";

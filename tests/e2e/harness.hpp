@@ -21,6 +21,14 @@ namespace varlo::e2e {
 
 using namespace std::chrono_literals;
 
+// What a turn prints once it has found the client, and its first words, which a console's screen
+// shows on one line however narrow it is.
+inline const std::string kBanner =
+    "Varlo is running. Enter a champion name to save current keybindings for that champion. "
+    "Enter \"default\" to save settings for all other champions.\n";
+inline const std::string kBannerStart =
+    "Varlo is running. Enter a champion name to save current keybindings";
+
 // The OS kind a program was built for, and so how it finds the client and where it keeps data.
 // The two Wine kinds are the cross-built varlo.exe run under Wine: one finds the client through
 // a stand-in wmic.exe, the other, where wmic fails (as Wine's own does), in the process snapshot.

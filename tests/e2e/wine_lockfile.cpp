@@ -19,7 +19,6 @@ namespace fs = std::filesystem;
 using testing::ChildProcess;
 
 const std::string kToken = "Wine-LockfileToken_8Zr3-neverShown";
-const std::string kBanner = "Varlo is running. Enter a champion name to save current keybindings";
 const std::string kPleaseOpen = "Please open the League of Legends client\n";
 const std::string kCannotRead =
     "The League of Legends client is running, but Varlo cannot read its port and token. If the "
@@ -157,7 +156,7 @@ TEST_P(WineLockfileEndToEnd, AClientWhoseCommandLineCannotBeReadIsFoundThroughIt
     ASSERT_TRUE(varlo.waitForOut(kAhriDefault, 60s)) << outputs(varlo);
     varlo.kill();
     EXPECT_TRUE(varlo.out().starts_with(turnStart)) << varlo.out();
-    EXPECT_EQ(testing::countOf(varlo.out(), kBanner), 1u) << varlo.out();
+    EXPECT_EQ(testing::countOf(varlo.out(), kBannerStart), 1u) << varlo.out();
     EXPECT_EQ(varlo.err(), "");
   }
   const auto patched = client.patches().size();
