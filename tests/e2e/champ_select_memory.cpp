@@ -69,8 +69,7 @@ class ChampSelectMemoryEndToEnd : public ::testing::Test {
         {"SSL_CERT_FILE", (root.path() / "authority.pem").string()},
         {"VARLO_DATA_DRAGON_URL", "https://127.0.0.1:" + std::to_string(staticData.port()) + "/"},
         {"PATH", (root.path() / "bin").string() + ":/usr/bin:/bin"}};
-    for (const char* proxy : {"http_proxy", "https_proxy", "HTTPS_PROXY", "all_proxy", "ALL_PROXY"})
-      env[proxy] = std::nullopt;
+    unsetProxies(env);
     runs.push_back(std::make_unique<ChildProcess>(
         ChildProcess::Options{programFor(Kind::Mac), {}, env, root.path()}));
     return *runs.back();

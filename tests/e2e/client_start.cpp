@@ -93,8 +93,7 @@ class ClientStartEndToEnd : public WineTest {
     }
     env["VARLO_DATA_DRAGON_URL"] =
         "https://" + dataDragonHost + ":" + std::to_string(staticData.port()) + "/";
-    for (const char* proxy : {"http_proxy", "https_proxy", "HTTPS_PROXY", "all_proxy", "ALL_PROXY"})
-      env[proxy] = std::nullopt;
+    unsetProxies(env);
     runs.push_back(
         std::make_unique<ChildProcess>(ChildProcess::Options{started, args, env, root.path()}));
     return *runs.back();

@@ -94,8 +94,7 @@ class ConsoleCommands : public ::testing::TestWithParam<Kind> {
                                       std::string(isWine(kind()) ? "localhost" : "127.0.0.1") +
                                       ":" + std::to_string(staticData.port()) + "/"},
         {"PATH", bin.string() + ":/usr/bin:/bin"}};
-    for (const char* proxy : {"http_proxy", "https_proxy", "HTTPS_PROXY", "all_proxy", "ALL_PROXY"})
-      env[proxy] = std::nullopt;
+    unsetProxies(env);
     testing::ChildProcess::Options options{program, {}, env, work};
     if (isWine(kind())) {
       env.erase("HOME");

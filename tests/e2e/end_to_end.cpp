@@ -238,8 +238,7 @@ class EndToEnd : public ::testing::TestWithParam<Kind> {
             {"SSL_CERT_FILE", (root.path() / "authority.pem").string()},
             {"VARLO_DATA_DRAGON_URL", staticDataUrl(staticData.port())},
             {"PATH", path()}};
-    for (const char* proxy : {"http_proxy", "https_proxy", "HTTPS_PROXY", "all_proxy", "ALL_PROXY"})
-      env[proxy] = std::nullopt;
+    unsetProxies(env);
     std::vector<std::string> args;
     fs::path started = program;
     if (isWine(kind())) {

@@ -164,6 +164,9 @@ class GameClientProcess : public GameClient {
 // list of the fixtures (see englishChampionList).
 sim::StaticDataSimulator::Options championData(const testing::ScratchFolder& root);
 
+// Unsets the proxy variables in `env`, the changes to a program's environment, so that its
+// requests go straight to the simulators.
+void unsetProxies(std::map<std::string, std::optional<std::string>>& env);
 // Checks that `token` reached neither output of any of `runs`.
 void expectTokenKept(const std::vector<std::unique_ptr<testing::ChildProcess>>& runs,
                      const std::string& token);

@@ -147,8 +147,7 @@ class WineEndToEnd : public WineTest {
     env["WINEPATH"] = windowsPath(bin);
     env["LC_ALL"] = "C.UTF-8";
     env["VARLO_DATA_DRAGON_URL"] = "https://localhost:" + std::to_string(staticData.port()) + "/";
-    for (const char* proxy : {"http_proxy", "https_proxy", "HTTPS_PROXY", "all_proxy", "ALL_PROXY"})
-      env[proxy] = std::nullopt;
+    unsetProxies(env);
     return env;
   }
 

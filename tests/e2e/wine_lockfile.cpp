@@ -91,8 +91,7 @@ class WineLockfileEndToEnd : public WineTest {
   ChildProcess& startVarlo() {
     auto env = wine.environment();
     env["VARLO_DATA_DRAGON_URL"] = "https://localhost:" + std::to_string(staticData.port()) + "/";
-    for (const char* proxy : {"http_proxy", "https_proxy", "HTTPS_PROXY", "all_proxy", "ALL_PROXY"})
-      env[proxy] = std::nullopt;
+    unsetProxies(env);
     runs.push_back(std::make_unique<ChildProcess>(
         ChildProcess::Options{wine.launcher, {windowsPath(wine.program)}, env, work}));
     return *runs.back();
