@@ -65,10 +65,7 @@ class ClientStartEndToEnd : public WineTest {
       const int port = testing::DeadPort().port();  // free once the reservation ends
       client = std::make_unique<GameClientInProcess>(kToken, port, kPortOpensAfter,
                                                      sim::BeforeListening::reset);
-      root.write("bin/listing",
-                 "CommandLine  \r\r\n\"C:/Riot Games/LeagueClientUx.exe\" "
-                 "\"--remoting-auth-token=" +
-                     kToken + "\" \"--app-port=" + std::to_string(port) + "\"  \r\r\n\r\r\n");
+      root.write("bin/listing", wmicListing(kToken, port));
     }
     client->setPhase("ChampSelect");
     client->setChampion(103);

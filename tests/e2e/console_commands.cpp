@@ -36,11 +36,7 @@ class ConsoleCommands : public ::testing::TestWithParam<Kind> {
     fs::create_directories(bin);
     fs::create_directories(work);
     root.write("authority.pem", staticData.authorityPem());
-    const std::string listing =
-        "CommandLine  \r\r\n\"C:/Riot Games/LeagueClientUx.exe\" "
-        "\"--remoting-auth-token=" +
-        kCommandsToken + "\" \"--app-port=" + std::to_string(client.port()) + "\"  \r\r\n\r\r\n";
-    root.write("bin/listing", listing);
+    root.write("bin/listing", wmicListing(kCommandsToken, client.port()));
     const std::string record =
         "printf '%s\\0' \"$@\" >\"$0.partial\" && mv \"$0.partial\" \"$(dirname "
         "\"$0\")/arguments\"\n";

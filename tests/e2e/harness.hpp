@@ -164,6 +164,8 @@ class GameClientProcess : public GameClient {
 // list of the fixtures (see englishChampionList).
 sim::StaticDataSimulator::Options championData(const testing::ScratchFolder& root);
 
+// A listing as wmic prints it, of one client whose command line holds `token` and `port`.
+std::string wmicListing(const std::string& token, int port);
 // Unsets the proxy variables in `env`, the changes to a program's environment, so that its
 // requests go straight to the simulators.
 void unsetProxies(std::map<std::string, std::optional<std::string>>& env);

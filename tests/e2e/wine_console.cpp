@@ -100,11 +100,7 @@ class WineEndToEnd : public WineTest {
     fs::copy_file(wine.helpers / "varlo_test_child.exe", bin / "wmic.exe");
     client.setPhase("ChampSelect");
     client.setChampion(0);
-    root.write("bin/listing",
-               "CommandLine  \r\r\n\"C:/Riot Games/LeagueClientUx.exe\" "
-               "\"--remoting-auth-token=" +
-                   kToken + "\" \"--app-port=" + std::to_string(client.port()) +
-                   "\"  \r\r\n\r\r\n");
+    root.write("bin/listing", wmicListing(kToken, client.port()));
   }
 
   void TearDown() override {
