@@ -30,9 +30,6 @@ const std::string kRestartedToken = "Memory-SecondToken_7Wq2-neverShown";
 const std::string kAhriFile = R"({"GameEvents":{"evtCastSpell1":"[a]"}})";
 
 // What Varlo tells the player.
-const std::string kBanner =
-    "Varlo is running. Enter a champion name to save current keybindings for that champion. "
-    "Enter \"default\" to save settings for all other champions.\n";
 const std::string kAhriApplied = "Key bindings for Ahri applied\n";
 const std::string kSaved = "Key bindings saved\n";
 
@@ -48,12 +45,7 @@ class ChampSelectMemoryEndToEnd : public ::testing::Test {
   }
 
   void TearDown() override {
-    for (const auto& run : runs) {
-      for (const auto& token : {kToken, kRestartedToken}) {
-        EXPECT_EQ(run->out().find(token), std::string::npos) << "a token reached stdout";
-        EXPECT_EQ(run->err().find(token), std::string::npos) << "a token reached stderr";
-      }
-    }
+    for (const auto& token : {kToken, kRestartedToken}) expectTokenKept(runs, token);
   }
 
   // A client in champion select with Ahri locked in, which the listing names from now on.
@@ -77,8 +69,7 @@ class ChampSelectMemoryEndToEnd : public ::testing::Test {
         {"SSL_CERT_FILE", (root.path() / "authority.pem").string()},
         {"VARLO_DATA_DRAGON_URL", "https://127.0.0.1:" + std::to_string(staticData.port()) + "/"},
         {"PATH", (root.path() / "bin").string() + ":/usr/bin:/bin"}};
-    for (const char* proxy : {"http_proxy", "https_proxy", "HTTPS_PROXY", "all_proxy", "ALL_PROXY"})
-      env[proxy] = std::nullopt;
+    unsetProxies(env);
     runs.push_back(std::make_unique<ChildProcess>(
         ChildProcess::Options{programFor(Kind::Mac), {}, env, root.path()}));
     return *runs.back();

@@ -26,7 +26,6 @@ using testing::ChildProcess;
 // How long the client's port resets connections before it serves.
 constexpr auto kPortOpensAfter = 3s;
 const std::string kToken = "Start-ResetToken_3Vw8-neverShown";
-const std::string kBanner = "Varlo is running. Enter a champion name to save current keybindings";
 const std::string kAhriDefault = "Default key bindings applied to Ahri\n";
 
 // The linux kind finds the simulator's process by listing processes; under Wine a stand-in
@@ -66,10 +65,7 @@ class ClientStartEndToEnd : public WineTest {
       const int port = testing::DeadPort().port();  // free once the reservation ends
       client = std::make_unique<GameClientInProcess>(kToken, port, kPortOpensAfter,
                                                      sim::BeforeListening::reset);
-      root.write("bin/listing",
-                 "CommandLine  \r\r\n\"C:/Riot Games/LeagueClientUx.exe\" "
-                 "\"--remoting-auth-token=" +
-                     kToken + "\" \"--app-port=" + std::to_string(port) + "\"  \r\r\n\r\r\n");
+      root.write("bin/listing", wmicListing(kToken, port));
     }
     client->setPhase("ChampSelect");
     client->setChampion(103);
@@ -94,8 +90,7 @@ class ClientStartEndToEnd : public WineTest {
     }
     env["VARLO_DATA_DRAGON_URL"] =
         "https://" + dataDragonHost + ":" + std::to_string(staticData.port()) + "/";
-    for (const char* proxy : {"http_proxy", "https_proxy", "HTTPS_PROXY", "all_proxy", "ALL_PROXY"})
-      env[proxy] = std::nullopt;
+    unsetProxies(env);
     runs.push_back(
         std::make_unique<ChildProcess>(ChildProcess::Options{started, args, env, root.path()}));
     return *runs.back();
@@ -112,14 +107,14 @@ TEST_P(ClientStartEndToEnd, APortThatResetsConnectionsWhileTheClientStartsIsWait
   const auto clientStarted = std::chrono::steady_clock::now();
   startClient();
   auto& varlo = startVarlo();
-  ASSERT_TRUE(varlo.waitForOut(kBanner, 30s)) << outputs(varlo);
+  ASSERT_TRUE(varlo.waitForOut(kBannerStart, 30s)) << outputs(varlo);
   ASSERT_LT(std::chrono::steady_clock::now(), clientStarted + kPortOpensAfter)
       << "Varlo started too slowly to meet a port that was not open yet";
   ASSERT_TRUE(varlo.waitForOut(kAhriDefault, 30s)) << outputs(varlo);
   // The port opened after kPortOpensAfter at the earliest.
   EXPECT_LT(std::chrono::steady_clock::now() - clientStarted, kPortOpensAfter + 2s)
       << outputs(varlo);
-  EXPECT_EQ(testing::countOf(varlo.out(), kBanner), 1u) << outputs(varlo);
+  EXPECT_EQ(testing::countOf(varlo.out(), kBannerStart), 1u) << outputs(varlo);
   EXPECT_EQ(varlo.err(), "");
   EXPECT_EQ(client->patches().size(), 1u);
 }

@@ -23,7 +23,6 @@ using testing::countOf;
 using testing::readFile;
 
 const std::string kCommandsToken = "Commands-SecretToken_5Vw8-neverShown";
-const std::string kGreeting = "Varlo is running. Enter a champion name to save current keybindings";
 const std::string kSavedLine = "Key bindings saved\n";
 
 // The kinds whose client is the simulator on a thread of the test, found through a stand-in
@@ -37,11 +36,7 @@ class ConsoleCommands : public ::testing::TestWithParam<Kind> {
     fs::create_directories(bin);
     fs::create_directories(work);
     root.write("authority.pem", staticData.authorityPem());
-    const std::string listing =
-        "CommandLine  \r\r\n\"C:/Riot Games/LeagueClientUx.exe\" "
-        "\"--remoting-auth-token=" +
-        kCommandsToken + "\" \"--app-port=" + std::to_string(client.port()) + "\"  \r\r\n\r\r\n";
-    root.write("bin/listing", listing);
+    root.write("bin/listing", wmicListing(kCommandsToken, client.port()));
     const std::string record =
         "printf '%s\\0' \"$@\" >\"$0.partial\" && mv \"$0.partial\" \"$(dirname "
         "\"$0\")/arguments\"\n";
@@ -95,8 +90,7 @@ class ConsoleCommands : public ::testing::TestWithParam<Kind> {
                                       std::string(isWine(kind()) ? "localhost" : "127.0.0.1") +
                                       ":" + std::to_string(staticData.port()) + "/"},
         {"PATH", bin.string() + ":/usr/bin:/bin"}};
-    for (const char* proxy : {"http_proxy", "https_proxy", "HTTPS_PROXY", "all_proxy", "ALL_PROXY"})
-      env[proxy] = std::nullopt;
+    unsetProxies(env);
     testing::ChildProcess::Options options{program, {}, env, work};
     if (isWine(kind())) {
       env.erase("HOME");
@@ -125,7 +119,7 @@ TEST_P(ConsoleCommands, SaveListRemoveUndoAndFolderAllInOneTurn) {
   const std::string before = R"({"GameEvents":{"evtCastSpell2":"[F2]"}})";
   writeSettings("ahri.json", before);
   auto& run = start();
-  ASSERT_TRUE(run.waitForOut(kGreeting, 60s)) << outputs(run);
+  ASSERT_TRUE(run.waitForOut(kBannerStart, 60s)) << outputs(run);
 
   const std::string lines[] = {"/list", "Ahri",  "/list", "/remove AHRI", "/list",
                                "/undo", "/undo", "/undo", "/what",        "/folder"};
@@ -148,7 +142,7 @@ TEST_P(ConsoleCommands, SaveListRemoveUndoAndFolderAllInOneTurn) {
   EXPECT_EQ(readFile(dataFolder() / "ahri.json"), before);
   EXPECT_EQ(testing::namesIn(dataFolder()), (std::vector<std::string>{"ahri.json", "cache"}));
   // One turn all along: the greeting once, nothing logged.
-  EXPECT_EQ(countOf(run.out(), kGreeting), 1u) << outputs(run);
+  EXPECT_EQ(countOf(run.out(), kBannerStart), 1u) << outputs(run);
   EXPECT_TRUE(run.out().ends_with(told)) << outputs(run);
   EXPECT_EQ(run.err(), "");
 
@@ -156,7 +150,7 @@ TEST_P(ConsoleCommands, SaveListRemoveUndoAndFolderAllInOneTurn) {
   // folder relative to the previous turn's, so it has another folder in each turn.)
   if (kind() == Kind::Windows) return;
   run.writeInput("Ahri\n\n");
-  ASSERT_TRUE(eventually([&] { return countOf(run.out(), kGreeting) == 2; })) << outputs(run);
+  ASSERT_TRUE(eventually([&] { return countOf(run.out(), kBannerStart) == 2; })) << outputs(run);
   EXPECT_NE(readFile(dataFolder() / "ahri.json"), before);
   run.writeInput("/undo\n");
   ASSERT_TRUE(eventually([&] { return countOf(run.out(), "Undone: ") == 3; })) << outputs(run);
@@ -190,7 +184,7 @@ TEST_P(ConsoleCommands, UndoingASaveInChampionSelectSendsTheEarlierBindingsOnce)
                                                         plainForm({{"evtCastSpell1", "[e]"}}),
                                                         plainForm({{"evtCastSpell1", "[F1]"}})}));
   EXPECT_EQ(readFile(dataFolder() / "ahri.json"), earlier);
-  EXPECT_EQ(countOf(run.out(), kGreeting), 1u) << outputs(run);
+  EXPECT_EQ(countOf(run.out(), kBannerStart), 1u) << outputs(run);
   EXPECT_NE(run.out().find(kSavedLine +
                            "Undone: the key bindings for Ahri are back as they were before.\n"),
             std::string::npos)

@@ -35,9 +35,6 @@ using Texts = std::vector<std::string>;
 // Distinctive, so that a leak into any output is found.
 const std::string kToken = "E2e-SecretToken_9Qx7-neverShown";
 
-const std::string kBanner =
-    "Varlo is running. Enter a champion name to save current keybindings for that champion. "
-    "Enter \"default\" to save settings for all other champions.\n";
 const std::string kNoDefault =
     "No default key bindings found. Setting current key bindings as default.\n";
 const std::string kPleaseOpen = "Please open the League of Legends client\n";
@@ -97,10 +94,7 @@ class EndToEnd : public ::testing::TestWithParam<Kind> {
   }
 
   void TearDown() override {
-    for (const auto& run : runs) {
-      EXPECT_EQ(run->out().find(kToken), std::string::npos) << "the token reached stdout";
-      EXPECT_EQ(run->err().find(kToken), std::string::npos) << "the token reached stderr";
-    }
+    expectTokenKept(runs, kToken);
     if (isWine(kind())) {
       runs.clear();
       clientUnderWine.reset();
@@ -244,8 +238,7 @@ class EndToEnd : public ::testing::TestWithParam<Kind> {
             {"SSL_CERT_FILE", (root.path() / "authority.pem").string()},
             {"VARLO_DATA_DRAGON_URL", staticDataUrl(staticData.port())},
             {"PATH", path()}};
-    for (const char* proxy : {"http_proxy", "https_proxy", "HTTPS_PROXY", "all_proxy", "ALL_PROXY"})
-      env[proxy] = std::nullopt;
+    unsetProxies(env);
     std::vector<std::string> args;
     fs::path started = program;
     if (isWine(kind())) {
@@ -309,10 +302,6 @@ class EndToEnd : public ::testing::TestWithParam<Kind> {
   std::unique_ptr<ChildProcess> clientUnderWine;
   std::vector<std::unique_ptr<ChildProcess>> runs;
 };
-
-std::string outputs(const ChildProcess& run) {
-  return "\nstdout:\n" + run.out() + "\nstderr:\n" + run.err();
-}
 
 TEST_P(EndToEnd, ChampionSelectWithoutFilesSavesTheClientsBindingsAsDefaultAndAppliesThem) {
   // The linux kind's client is listed 3 s before its port opens, as a client that is still

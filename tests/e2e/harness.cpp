@@ -204,6 +204,17 @@ sim::StaticDataSimulator::Options championData(const testing::ScratchFolder& roo
   return {root.path() / "static"};
 }
 
+std::string wmicListing(const std::string& token, int port) {
+  return "CommandLine  \r\r\n\"C:/Riot Games/LeagueClientUx.exe\" \"--remoting-auth-token=" +
+         token + "\" \"--app-port=" + std::to_string(port) + "\"  \r\r\n\r\r\n";
+}
+
+void unsetProxies(std::map<std::string, std::optional<std::string>>& env) {
+  for (const char* proxy : {"http_proxy", "https_proxy", "HTTPS_PROXY", "all_proxy", "ALL_PROXY"}) {
+    env[proxy] = std::nullopt;
+  }
+}
+
 void expectTokenKept(const std::vector<std::unique_ptr<testing::ChildProcess>>& runs,
                      const std::string& token) {
   for (const auto& run : runs) {

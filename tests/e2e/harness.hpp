@@ -21,6 +21,14 @@ namespace varlo::e2e {
 
 using namespace std::chrono_literals;
 
+// What a turn prints once it has found the client, and its first words, which a console's screen
+// shows on one line however narrow it is.
+inline const std::string kBanner =
+    "Varlo is running. Enter a champion name to save current keybindings for that champion. "
+    "Enter \"default\" to save settings for all other champions.\n";
+inline const std::string kBannerStart =
+    "Varlo is running. Enter a champion name to save current keybindings";
+
 // The OS kind a program was built for, and so how it finds the client and where it keeps data.
 // The two Wine kinds are the cross-built varlo.exe run under Wine: one finds the client through
 // a stand-in wmic.exe, the other, where wmic fails (as Wine's own does), in the process snapshot.
@@ -156,6 +164,11 @@ class GameClientProcess : public GameClient {
 // list of the fixtures (see englishChampionList).
 sim::StaticDataSimulator::Options championData(const testing::ScratchFolder& root);
 
+// A listing as wmic prints it, of one client whose command line holds `token` and `port`.
+std::string wmicListing(const std::string& token, int port);
+// Unsets the proxy variables in `env`, the changes to a program's environment, so that its
+// requests go straight to the simulators.
+void unsetProxies(std::map<std::string, std::optional<std::string>>& env);
 // Checks that `token` reached neither output of any of `runs`.
 void expectTokenKept(const std::vector<std::unique_ptr<testing::ChildProcess>>& runs,
                      const std::string& token);

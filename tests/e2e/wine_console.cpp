@@ -25,7 +25,6 @@ using Texts = std::vector<std::string>;
 
 const std::string kToken = "Wine-ConsoleToken_4Kp2-neverShown";
 const fs::path kTmux = "/usr/bin/tmux";
-const std::string kBanner = "Varlo is running. Enter a champion name to save current keybindings";
 const std::string kSaved = "Key bindings saved";
 const std::string kUiError = "Error with user interface";
 const std::string kWatcherQuit = "Background process quit";
@@ -101,18 +100,11 @@ class WineEndToEnd : public WineTest {
     fs::copy_file(wine.helpers / "varlo_test_child.exe", bin / "wmic.exe");
     client.setPhase("ChampSelect");
     client.setChampion(0);
-    root.write("bin/listing",
-               "CommandLine  \r\r\n\"C:/Riot Games/LeagueClientUx.exe\" "
-               "\"--remoting-auth-token=" +
-                   kToken + "\" \"--app-port=" + std::to_string(client.port()) +
-                   "\"  \r\r\n\r\r\n");
+    root.write("bin/listing", wmicListing(kToken, client.port()));
   }
 
   void TearDown() override {
-    for (const auto& run : runs) {
-      EXPECT_EQ(run->out().find(kToken), std::string::npos) << "the token reached stdout";
-      EXPECT_EQ(run->err().find(kToken), std::string::npos) << "the token reached stderr";
-    }
+    expectTokenKept(runs, kToken);
     runs.clear();
     terminal.reset();
     if (!users.empty() && users.back() != kWineUser) logOn(kWineUser);
@@ -151,8 +143,7 @@ class WineEndToEnd : public WineTest {
     env["WINEPATH"] = windowsPath(bin);
     env["LC_ALL"] = "C.UTF-8";
     env["VARLO_DATA_DRAGON_URL"] = "https://localhost:" + std::to_string(staticData.port()) + "/";
-    for (const char* proxy : {"http_proxy", "https_proxy", "HTTPS_PROXY", "all_proxy", "ALL_PROXY"})
-      env[proxy] = std::nullopt;
+    unsetProxies(env);
     return env;
   }
 
@@ -209,7 +200,7 @@ TEST_P(WineEndToEnd, LinesTypedAtTheConsoleAreSavedWhenEnterIsPressed) {
   const std::string user = "\xE6\x9D\x8E\xE9\x9B\xB7";  // 李雷
   client.setChampionSummary(testing::koreanChampionSummary());
   auto& screen = startOnTerminal(user);
-  const auto banners = [&] { return countOf(screen.screen(), kBanner); };
+  const auto banners = [&] { return countOf(screen.screen(), kBannerStart); };
   const auto saves = [&] { return countOf(screen.screen(), kSaved); };
   ASSERT_TRUE(eventually([&] { return banners() == 1; }, 60s)) << shown(screen, logged());
   EXPECT_TRUE(titleTells(screen, "ready")) << screen.title();
@@ -292,7 +283,7 @@ TEST_P(WineEndToEnd, LinesTypedAtTheConsoleAreSavedWhenEnterIsPressed) {
 TEST_P(WineEndToEnd, AMultiWordNameIsSavedWholeAndTheTitleTellsWhatWasApplied) {
   client.setChampion(103);  // Ahri, for whom nothing is saved: the client's keys become the default
   auto& screen = startOnTerminal(kWineUser);
-  ASSERT_TRUE(eventually([&] { return countOf(screen.screen(), kBanner) == 1; }, 60s))
+  ASSERT_TRUE(eventually([&] { return countOf(screen.screen(), kBannerStart) == 1; }, 60s))
       << shown(screen, logged());
   EXPECT_TRUE(titleTells(screen, "default keys applied to Ahri")) << shown(screen, logged());
   screen.type("Lee Sin");
@@ -308,7 +299,7 @@ TEST_P(WineEndToEnd, AMultiWordNameIsSavedWholeAndTheTitleTellsWhatWasApplied) {
   // and keeps the title.
   const auto asked = [&] { return client.count("GET", "/lol-champ-select/v1/current-champion"); };
   screen.press("Enter");
-  ASSERT_TRUE(eventually([&] { return countOf(screen.screen(), kBanner) == 2; }))
+  ASSERT_TRUE(eventually([&] { return countOf(screen.screen(), kBannerStart) == 2; }))
       << shown(screen, logged());
   const auto passes = asked();
   ASSERT_TRUE(eventually([&] { return asked() >= passes + 2; })) << shown(screen, logged());
@@ -328,7 +319,7 @@ TEST_P(WineEndToEnd, CommandsAtTheConsoleListKoreanNamesAndOpenTheFolderInExplor
   fs::copy_file(wine.helpers / "varlo_test_child.exe", bin / "explorer.exe");
   client.setChampionSummary(testing::koreanChampionSummary());
   auto& screen = startOnTerminal(kWineUser);
-  ASSERT_TRUE(eventually([&] { return countOf(screen.screen(), kBanner) == 1; }, 60s))
+  ASSERT_TRUE(eventually([&] { return countOf(screen.screen(), kBannerStart) == 1; }, 60s))
       << shown(screen, logged());
   const std::string word = "\xEA\xB0\x80\xEB\x82\x98\xEB\x8B\xA4";  // 가나다, no champion's name
   // 아리 (Ahri), 카이사 (Kai'Sa), the word; then the commands, one line each.
@@ -356,7 +347,7 @@ TEST_P(WineEndToEnd, CommandsAtTheConsoleListKoreanNamesAndOpenTheFolderInExplor
              "Key bindings saved for Ahri:\n", "Q  [q]   -       [Alt][q]  [Shift][q]"}) {
     EXPECT_EQ(countOf(text, line), 1u) << line << shown(screen, logged());
   }
-  EXPECT_EQ(countOf(text, kBanner), 1u);
+  EXPECT_EQ(countOf(text, kBannerStart), 1u);
   EXPECT_EQ(logged(), "");
 }
 
@@ -374,7 +365,8 @@ TEST_P(WineEndToEnd, UserNamesBeyondAsciiGetTheirOwnDataFolder) {
     EXPECT_EQ(client.patches().back(), plainForm({{"evtCastSpell1", "[F1]"}}));
     varlo.writeInput("Default\n");
     ASSERT_TRUE(varlo.waitForOut(kSaved + "\n", 30s)) << varlo.out() << varlo.err();
-    EXPECT_TRUE(varlo.out().starts_with("C:/Users/" + user + "/Documents/VarloData\n" + kBanner))
+    EXPECT_TRUE(
+        varlo.out().starts_with("C:/Users/" + user + "/Documents/VarloData\n" + kBannerStart))
         << varlo.out();
     EXPECT_EQ(testing::namesIn(dataFolder(user)), (Texts{"ahri.json", "cache", "default.json"}));
     EXPECT_EQ(varlo.err(), "");
@@ -389,11 +381,11 @@ TEST_P(WineEndToEnd, TheDataFolderIsInTheProfileUnlessTheFolderUnderTheUserNameH
   client.setChampion(103);
   {
     auto& varlo = startPiped(user, kWineUser);
-    ASSERT_TRUE(varlo.waitForOut(kBanner, 60s)) << varlo.out() << varlo.err();
+    ASSERT_TRUE(varlo.waitForOut(kBannerStart, 60s)) << varlo.out() << varlo.err();
     varlo.writeInput("Ahri\n");
     ASSERT_TRUE(varlo.waitForOut(kSaved + "\n", 30s)) << varlo.out() << varlo.err();
-    EXPECT_TRUE(
-        varlo.out().starts_with("C:\\users\\" + kWineUser + "/Documents/VarloData\n" + kBanner))
+    EXPECT_TRUE(varlo.out().starts_with("C:\\users\\" + kWineUser + "/Documents/VarloData\n" +
+                                        kBannerStart))
         << varlo.out();
     EXPECT_TRUE(fs::exists(dataFolder(kWineUser) / "ahri.json"));
     EXPECT_FALSE(fs::exists(wine.prefix / "drive_c/users" / user));
@@ -408,7 +400,7 @@ TEST_P(WineEndToEnd, TheDataFolderIsInTheProfileUnlessTheFolderUnderTheUserNameH
   auto& varlo = startPiped(user, kWineUser);
   ASSERT_TRUE(eventually([&] { return client.patches().size() > sent; })) << varlo.err();
   EXPECT_EQ(client.patches().back(), plainForm({{"evtCastSpell1", "[F1]"}}));
-  EXPECT_TRUE(varlo.out().starts_with("C:/Users/" + user + "/Documents/VarloData\n" + kBanner))
+  EXPECT_TRUE(varlo.out().starts_with("C:/Users/" + user + "/Documents/VarloData\n" + kBannerStart))
       << varlo.out();
   EXPECT_EQ(varlo.err(), "");
 }

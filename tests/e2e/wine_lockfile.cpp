@@ -19,7 +19,6 @@ namespace fs = std::filesystem;
 using testing::ChildProcess;
 
 const std::string kToken = "Wine-LockfileToken_8Zr3-neverShown";
-const std::string kBanner = "Varlo is running. Enter a champion name to save current keybindings";
 const std::string kPleaseOpen = "Please open the League of Legends client\n";
 const std::string kCannotRead =
     "The League of Legends client is running, but Varlo cannot read its port and token. If the "
@@ -44,10 +43,7 @@ class WineLockfileEndToEnd : public WineTest {
 
   void TearDown() override {
     if (!wine.prefix.empty()) {
-      for (const auto& run : runs) {
-        EXPECT_EQ(run->out().find(kToken), std::string::npos) << "the token reached stdout";
-        EXPECT_EQ(run->err().find(kToken), std::string::npos) << "the token reached stderr";
-      }
+      expectTokenKept(runs, kToken);
       runs.clear();
       standIns.clear();
       removePrefixFiles();
@@ -95,8 +91,7 @@ class WineLockfileEndToEnd : public WineTest {
   ChildProcess& startVarlo() {
     auto env = wine.environment();
     env["VARLO_DATA_DRAGON_URL"] = "https://localhost:" + std::to_string(staticData.port()) + "/";
-    for (const char* proxy : {"http_proxy", "https_proxy", "HTTPS_PROXY", "all_proxy", "ALL_PROXY"})
-      env[proxy] = std::nullopt;
+    unsetProxies(env);
     runs.push_back(std::make_unique<ChildProcess>(
         ChildProcess::Options{wine.launcher, {windowsPath(wine.program)}, env, work}));
     return *runs.back();
@@ -112,10 +107,6 @@ class WineLockfileEndToEnd : public WineTest {
   std::vector<std::unique_ptr<ChildProcess>> standIns;
   std::vector<std::unique_ptr<ChildProcess>> runs;
 };
-
-std::string outputs(const ChildProcess& run) {
-  return "\nstdout:\n" + run.out() + "\nstderr:\n" + run.err();
-}
 
 // Each road is met by the first attempt of a new varlo.exe, which is ended once it has shown it.
 TEST_P(WineLockfileEndToEnd, AClientWhoseCommandLineCannotBeReadIsFoundThroughItsLockfile) {
@@ -164,7 +155,7 @@ TEST_P(WineLockfileEndToEnd, AClientWhoseCommandLineCannotBeReadIsFoundThroughIt
     ASSERT_TRUE(varlo.waitForOut(kAhriDefault, 60s)) << outputs(varlo);
     varlo.kill();
     EXPECT_TRUE(varlo.out().starts_with(turnStart)) << varlo.out();
-    EXPECT_EQ(testing::countOf(varlo.out(), kBanner), 1u) << varlo.out();
+    EXPECT_EQ(testing::countOf(varlo.out(), kBannerStart), 1u) << varlo.out();
     EXPECT_EQ(varlo.err(), "");
   }
   const auto patched = client.patches().size();

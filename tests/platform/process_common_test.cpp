@@ -4,7 +4,6 @@
 
 #include <filesystem>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "support/scratch.hpp"
@@ -104,9 +103,7 @@ TEST_F(ProcessTest, StartProgramPassesEachArgumentWholeAndDoesNotWait) {
   ASSERT_TRUE(started.ok()) << started.error().text();
   const auto recorded = bin.path() / "arguments";
   // The child runs on by itself; it tells what it was given through the file.
-  for (int i = 0; i < 600 && !std::filesystem::exists(recorded); ++i) {
-    std::this_thread::sleep_for(std::chrono::milliseconds(50));
-  }
+  testing::waitForFile(recorded);
   std::string expected;
   for (const auto& arg : args) expected += arg + '\0';
   EXPECT_EQ(testing::readFile(recorded), expected);

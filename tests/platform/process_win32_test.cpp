@@ -1,17 +1,13 @@
 #include <gtest/gtest.h>
 
-#include <chrono>
 #include <filesystem>
 #include <string>
-#include <thread>
 
 #include "platform/process.hpp"
 #include "support/scratch.hpp"
 
 namespace varlo::platform {
 namespace {
-
-namespace fs = std::filesystem;
 
 // Explorer splits its command line at commas outside double quotes, by rules of its own: a folder
 // handed to it must be quoted even where the C runtime's rules would need no quotes.
@@ -22,9 +18,7 @@ TEST(StartProgramTest, QuotesEveryArgumentForAFileManagersOwnReading) {
   ASSERT_TRUE(startProgram("explorer", {"C:\\Users\\Doe,J\\Documents\\VarloData"}).ok());
   const auto recorded = bin.path() / "arguments";
   // The child runs on by itself; it tells what it was given through its files.
-  for (int i = 0; i < 600 && !fs::exists(recorded); ++i) {
-    std::this_thread::sleep_for(std::chrono::milliseconds(50));
-  }
+  testing::waitForFile(recorded);
   const std::string line = testing::readFile(bin.path() / "command-line");
   EXPECT_TRUE(line.ends_with("explorer.exe\" \"C:\\Users\\Doe,J\\Documents\\VarloData\"")) << line;
 }

@@ -12,4 +12,9 @@ std::string englishChampionList();
 // The client's champion summary of the small Korean fixture.
 std::string koreanChampionSummary();
 
+// Where the client serves its champion summary, the names in its own language.
+inline constexpr char kChampionSummaryPath[] = "/lol-game-data/assets/v1/champion-summary.json";
+// What the console loop logs when the client cannot give them.
+inline constexpr char kNoLocalNames[] = "Champion names in the client's language unavailable";
+
 }  // namespace varlo::testing

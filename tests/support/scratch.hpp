@@ -53,6 +53,9 @@ class ScopedWorkingFolder {
 
 std::string readFile(const std::filesystem::path& path);
 
+// Waits up to 30 s for a program that runs on by itself to make `path`; tells whether it did.
+bool waitForFile(const std::filesystem::path& path);
+
 // Paths as the program's UTF-8 text and back (a plain std::string path would be taken in the ANSI
 // code page on Windows).
 std::string utf8(const std::filesystem::path& path);

@@ -7,6 +7,11 @@
 
 namespace varlo::testing {
 
+// What the console loop prints first.
+inline constexpr char kConsoleBanner[] =
+    "Varlo is running. Enter a champion name to save current keybindings for that champion. "
+    "Enter \"default\" to save settings for all other champions.\n";
+
 // A console over fixed text that ends where the text does.
 class TypedConsole {
  public:

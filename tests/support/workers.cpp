@@ -1,8 +1,10 @@
 #include "support/workers.hpp"
 
+#include <algorithm>
 #include <stdexcept>
 
 #include "keybindings/keybindings.hpp"
+#include "support/champion_lists.hpp"
 #include "support/scratch.hpp"
 
 namespace varlo::testing {
@@ -30,6 +32,11 @@ std::vector<std::string> WorkerBench::requestLines() const {
   std::vector<std::string> lines;
   for (const auto& request : game.requests()) lines.push_back(request.method + " " + request.path);
   return lines;
+}
+
+std::size_t WorkerBench::summaryRequests() const {
+  const auto lines = requestLines();
+  return std::count(lines.begin(), lines.end(), "GET " + std::string(kChampionSummaryPath));
 }
 
 std::vector<std::string> WorkerBench::patchBodies() const {

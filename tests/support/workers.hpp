@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <memory>
 #include <string>
 #include <vector>
@@ -23,6 +24,8 @@ class WorkerBench {
 
   // The requests the simulator received, as "METHOD path" lines.
   std::vector<std::string> requestLines() const;
+  // How many times the simulator was asked for its champion summary.
+  std::size_t summaryRequests() const;
   // The bodies of the patches the simulator received.
   std::vector<std::string> patchBodies() const;
   // The plain form of a settings document, as the client receives it.

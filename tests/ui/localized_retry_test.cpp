@@ -1,6 +1,5 @@
 #include <gtest/gtest.h>
 
-#include <algorithm>
 #include <chrono>
 #include <filesystem>
 #include <functional>
@@ -9,16 +8,15 @@
 #include <vector>
 
 #include "support/champion_lists.hpp"
+#include "support/child_process.hpp"
 #include "support/workers.hpp"
 #include "ui/ui.hpp"
 
 namespace varlo::ui {
 namespace {
 
-constexpr char kNamesPath[] = "/lol-game-data/assets/v1/champion-summary.json";
-constexpr char kNamesUnavailable[] = "Champion names in the client's language unavailable";
-
 using platform::InputByte;
+using testing::kChampionSummaryPath;
 
 // One line for the console to give, and what to do when the loop asks for it: by then the line
 // before has been dealt with.
@@ -51,27 +49,12 @@ class SteppedConsole {
 
 class LocalizedRetryTest : public ::testing::Test {
  protected:
-  std::size_t summaryRequests() const {
-    const auto lines = bench.requestLines();
-    return std::count(lines.begin(), lines.end(), "GET " + std::string(kNamesPath));
-  }
-
   bool saved(const std::string& file) const {
     return std::filesystem::exists(std::filesystem::path(bench.store->path()) / file);
   }
 
   void forget(const std::string& file) const {
     std::filesystem::remove(std::filesystem::path(bench.store->path()) / file);
-  }
-
-  // How many log lines in `err` say that the names were unavailable.
-  static std::size_t unavailableLines(const std::string& err) {
-    std::size_t count = 0;
-    for (auto at = err.find(kNamesUnavailable); at != std::string::npos;
-         at = err.find(kNamesUnavailable, at + 1)) {
-      ++count;
-    }
-    return count;
   }
 
   // Runs one turn's console loop over `steps`; gives what it logged.
@@ -106,54 +89,54 @@ TEST_F(LocalizedRetryTest, TheClientIsAskedAgainTenSecondsAfterAFailure) {
   for (const auto& failure : failures) {
     SCOPED_TRACE(failure.body);
     bench.game.setChampionSummary(std::nullopt);
-    bench.game.setRawReply(kNamesPath, failure);
+    bench.game.setRawReply(kChampionSummaryPath, failure);
     bench.game.clearRequests();
     const auto start = now;
     // Each step checks what the line before it did.
     const std::string err = run({
         {[] {}, "아리"},
         {[&] {
-           EXPECT_EQ(summaryRequests(), 1u);
+           EXPECT_EQ(bench.summaryRequests(), 1u);
            EXPECT_TRUE(saved("아리.json"));
            forget("아리.json");
            now = start + 9s + 999ms;
          },
          "아리"},
         {[&] {
-           EXPECT_EQ(summaryRequests(), 1u);  // within ten seconds: not asked
+           EXPECT_EQ(bench.summaryRequests(), 1u);  // within ten seconds: not asked
            EXPECT_TRUE(saved("아리.json"));
            now = start + 10s;
          },
          "아리"},
         {[&] {
-           EXPECT_EQ(summaryRequests(), 2u);  // failed again
+           EXPECT_EQ(bench.summaryRequests(), 2u);  // failed again
            EXPECT_TRUE(saved("아리.json"));
-           bench.game.setRawReply(kNamesPath, std::nullopt);
+           bench.game.setRawReply(kChampionSummaryPath, std::nullopt);
            bench.game.setChampionSummary(testing::koreanChampionSummary());
            now = start + 15s;
          },
          "Ahri"},  // the English names need no request
         {[&] {
-           EXPECT_EQ(summaryRequests(), 2u);
+           EXPECT_EQ(bench.summaryRequests(), 2u);
            now = start + 19s;
          },
          "아리"},
         {[&] {
-           EXPECT_EQ(summaryRequests(), 2u);  // nine seconds after the second failure
+           EXPECT_EQ(bench.summaryRequests(), 2u);  // nine seconds after the second failure
            now = start + 20s;
            forget("ahri.json");
          },
          "아리"},
         {[&] {
-           EXPECT_EQ(summaryRequests(), 3u);
+           EXPECT_EQ(bench.summaryRequests(), 3u);
            EXPECT_TRUE(saved("ahri.json"));
            now = start + 60s;
          },
          "리 신"},  // several words, found by the names kept
     });
-    EXPECT_EQ(summaryRequests(), 3u);
+    EXPECT_EQ(bench.summaryRequests(), 3u);
     EXPECT_TRUE(saved("lee sin.json"));
-    EXPECT_EQ(unavailableLines(err), 2u);  // once per failure
+    EXPECT_EQ(testing::countOf(err, testing::kNoLocalNames), 2u);  // once per failure
     now = start + 1h;
   }
 }

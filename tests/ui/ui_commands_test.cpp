@@ -18,11 +18,8 @@ namespace varlo::ui {
 namespace {
 
 namespace fs = std::filesystem;
+using testing::kConsoleBanner;
 using testing::TypedConsole;
-
-constexpr char kCommandsBanner[] =
-    "Varlo is running. Enter a champion name to save current keybindings for that champion. "
-    "Enter \"default\" to save settings for all other champions.\n";
 
 // Bindings as a settings file may hold them, and the client's own, as the simulator serves them.
 const std::string kAhri =
@@ -51,8 +48,8 @@ class ConsoleCommandsTest : public ::testing::Test {
     std::string printed = ::testing::internal::GetCapturedStdout();
     EXPECT_EQ(::testing::internal::GetCapturedStderr(), "");
     EXPECT_FALSE(ended.ok());
-    EXPECT_TRUE(printed.starts_with(kCommandsBanner)) << printed;
-    return printed.substr(std::min(printed.size(), sizeof kCommandsBanner - 1));
+    EXPECT_TRUE(printed.starts_with(kConsoleBanner)) << printed;
+    return printed.substr(std::min(printed.size(), sizeof kConsoleBanner - 1));
   }
 
   fs::path folder() const { return bench.store->path(); }

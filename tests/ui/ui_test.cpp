@@ -17,12 +17,13 @@
 namespace varlo::ui {
 namespace {
 
+using testing::kChampionSummaryPath;
+using testing::kConsoleBanner;
+using testing::kNoLocalNames;
 using testing::TypedConsole;
 using testing::WorkerBench;
 
-constexpr char kSummaryPath[] = "/lol-game-data/assets/v1/champion-summary.json";
 constexpr char kSaved[] = "Key bindings saved\n";
-constexpr char kNoLocalNames[] = "Champion names in the client's language unavailable";
 
 // The texts of log lines, without their date and time.
 std::vector<std::string> logTexts(const std::string& err) {
@@ -42,10 +43,6 @@ std::string notice(const std::string& word, const std::string& lower) {
   return "No champion is named \"" + word + "\"; the bindings were saved under \"" + lower +
          "\".\n";
 }
-
-constexpr char kBanner[] =
-    "Varlo is running. Enter a champion name to save current keybindings for that champion. "
-    "Enter \"default\" to save settings for all other champions.\n";
 
 class ConsoleLoopTest : public ::testing::Test {
  protected:
@@ -71,12 +68,6 @@ class ConsoleLoopTest : public ::testing::Test {
     return names;
   }
 
-  // How many times the client was asked for its champion names.
-  std::size_t summaryRequests() const {
-    const auto lines = bench.requestLines();
-    return std::count(lines.begin(), lines.end(), "GET " + std::string(kSummaryPath));
-  }
-
   WorkerBench bench;
   UndoHistory history;
   datadragon::ChampionMap champions = testing::listedChampions();
@@ -88,7 +79,7 @@ class ConsoleLoopTest : public ::testing::Test {
 TEST_F(ConsoleLoopTest, SavesTheClientsBindingsUnderTheLowerCasedWord) {
   auto ended = run("  AhRi \nDEFAULT\nÉlise\nKai'Sa");
   ASSERT_FALSE(ended.ok());  // the input ended
-  EXPECT_EQ(printed, std::string(kBanner) +
+  EXPECT_EQ(printed, std::string(kConsoleBanner) +
                          "Key bindings saved\nKey bindings saved\n"
                          "No champion is named \"Élise\"; the bindings were saved under "
                          "\"élise\".\n"
@@ -113,9 +104,9 @@ TEST_F(ConsoleLoopTest, BadLinesEndTheLoopBeforeAskingTheClientForItsBindings) {
     SCOPED_TRACE(c.typed);
     bench.game.clearRequests();
     ASSERT_FALSE(run(c.typed).ok());
-    EXPECT_EQ(printed, kBanner);
+    EXPECT_EQ(printed, kConsoleBanner);
     EXPECT_EQ(bench.requestLines(),
-              c.namesLooked ? std::vector<std::string>{"GET " + std::string(kSummaryPath)}
+              c.namesLooked ? std::vector<std::string>{"GET " + std::string(kChampionSummaryPath)}
                             : std::vector<std::string>{});
   }
   EXPECT_TRUE(savedFiles().empty());
@@ -150,7 +141,7 @@ TEST_F(ConsoleLoopTest, ChampionsAreSavedUnderTheirListedNameHoweverTyped) {
   ASSERT_FALSE(run(typed).ok());  // the input ended
   std::string saved;
   for (std::size_t i = 0; i < cases.size(); ++i) saved += "Key bindings saved\n";
-  EXPECT_EQ(printed, kBanner + saved);
+  EXPECT_EQ(printed, kConsoleBanner + saved);
   std::sort(files.begin(), files.end());
   files.erase(std::unique(files.begin(), files.end()), files.end());
   EXPECT_EQ(savedFiles(), files);
@@ -164,7 +155,7 @@ TEST_F(ConsoleLoopTest, AWordThatNamesNoChampionIsSavedAsTypedWithANotice) {
   ASSERT_FALSE(
       run("ahir\nLEESIN\n...\n%s\"x\nDefault\n" + fullWidth + "\n" + decomposed + "\n").ok());
   EXPECT_EQ(printed,
-            std::string(kBanner) + notice("ahir", "ahir") +
+            std::string(kConsoleBanner) + notice("ahir", "ahir") +
                 "Did you mean Ahri? Type it to save the bindings for that champion.\n" + kSaved +
                 kSaved + notice("...", "...") + kSaved + notice("%s\"x", "%s\"x") + kSaved +
                 kSaved + notice(fullWidth, fullWidthLower) +
@@ -175,7 +166,7 @@ TEST_F(ConsoleLoopTest, AWordThatNamesNoChampionIsSavedAsTypedWithANotice) {
                                                     "default.json", "e\u0301lise.json",
                                                     "lee sin.json", fullWidthLower + ".json"}));
   // The simulated client serves no names of its own: the turn asked once, and said so once.
-  EXPECT_EQ(summaryRequests(), 1u);
+  EXPECT_EQ(bench.summaryRequests(), 1u);
   EXPECT_EQ(logged, std::vector<std::string>{kNoLocalNames});
 }
 
@@ -203,7 +194,7 @@ TEST_F(ConsoleLoopTest, AWordCloseToExactlyOneEnglishNameGetsASuggestion) {
       {"ahrixxx", ""},    // three edits
       {"monkeykin", ""},  // IDs are not suggested
   };
-  std::string typed, expected = kBanner;
+  std::string typed, expected = kConsoleBanner;
   for (const auto& c : cases) {
     typed += c.typed + "\n";
     const auto lower = platform::toLowerSimple(c.typed);
@@ -216,7 +207,7 @@ TEST_F(ConsoleLoopTest, AWordCloseToExactlyOneEnglishNameGetsASuggestion) {
   }
   ASSERT_FALSE(run(typed).ok());
   EXPECT_EQ(printed, expected);
-  EXPECT_EQ(summaryRequests(), 1u);
+  EXPECT_EQ(bench.summaryRequests(), 1u);
   EXPECT_TRUE(logged.empty());
 }
 
@@ -250,7 +241,7 @@ TEST_F(ConsoleLoopTest, NamesInTheClientsLanguageSaveUnderTheEnglishName) {
     bench.game.clearRequests();
     // The store's folder is the working directory: only its files go.
     for (const auto& file : savedFiles()) std::filesystem::remove(file);
-    std::string typed, expected = kBanner;
+    std::string typed, expected = kConsoleBanner;
     std::vector<std::string> files;
     for (const auto& [line, file] : language.typed) {
       typed += line + "\n";
@@ -263,7 +254,7 @@ TEST_F(ConsoleLoopTest, NamesInTheClientsLanguageSaveUnderTheEnglishName) {
     std::sort(files.begin(), files.end());
     files.erase(std::unique(files.begin(), files.end()), files.end());
     EXPECT_EQ(savedFiles(), files);
-    EXPECT_EQ(summaryRequests(), 1u);  // one turn, one request
+    EXPECT_EQ(bench.summaryRequests(), 1u);  // one turn, one request
     EXPECT_TRUE(logged.empty());
   }
 }
@@ -271,8 +262,8 @@ TEST_F(ConsoleLoopTest, NamesInTheClientsLanguageSaveUnderTheEnglishName) {
 TEST_F(ConsoleLoopTest, TheClientIsAskedForItsNamesOnlyWhenTheEnglishOnesFindNothing) {
   bench.game.setChampionSummary(testing::koreanChampionSummary());
   ASSERT_FALSE(run("Ahri\ndefault\nLee Sin\nmonkeyking\n").ok());
-  EXPECT_EQ(printed, std::string(kBanner) + kSaved + kSaved + kSaved + kSaved);
-  EXPECT_EQ(summaryRequests(), 0u);
+  EXPECT_EQ(printed, std::string(kConsoleBanner) + kSaved + kSaved + kSaved + kSaved);
+  EXPECT_EQ(bench.summaryRequests(), 0u);
 }
 
 TEST_F(ConsoleLoopTest, NamesTheClientCannotGiveLeaveTheLoopAsItWas) {
@@ -283,15 +274,15 @@ TEST_F(ConsoleLoopTest, NamesTheClientCannotGiveLeaveTheLoopAsItWas) {
   };
   for (const auto& reply : replies) {
     SCOPED_TRACE(reply ? reply->body : "404");
-    bench.game.setRawReply(kSummaryPath, reply);
+    bench.game.setRawReply(kChampionSummaryPath, reply);
     bench.game.clearRequests();
     // Two lines that name no champion, then two words that name none: the loop ends as ever.
     ASSERT_FALSE(run("아리\nahir\nLee Sin\n아리 리신\nAnnie\n").ok());
-    EXPECT_EQ(printed, std::string(kBanner) + notice("아리", "아리") + kSaved +
+    EXPECT_EQ(printed, std::string(kConsoleBanner) + notice("아리", "아리") + kSaved +
                            notice("ahir", "ahir") +
                            "Did you mean Ahri? Type it to save the bindings for that champion.\n" +
                            kSaved + kSaved);
-    EXPECT_EQ(summaryRequests(), 1u);
+    EXPECT_EQ(bench.summaryRequests(), 1u);
     EXPECT_EQ(logged, std::vector<std::string>{kNoLocalNames});
   }
   EXPECT_EQ(savedFiles(), (std::vector<std::string>{"ahir.json", "lee sin.json", "아리.json"}));
@@ -300,21 +291,21 @@ TEST_F(ConsoleLoopTest, NamesTheClientCannotGiveLeaveTheLoopAsItWas) {
 TEST_F(ConsoleLoopTest, RefusedNameAndFailedClientSaveNothing) {
   auto refused = run("../evil\n");
   ASSERT_FALSE(refused.ok());
-  EXPECT_EQ(printed, kBanner);
+  EXPECT_EQ(printed, kConsoleBanner);
 
   bench.game.setRawReply("/lol-game-settings/v1/input-settings", sim::RawReply{200, "[]"});
   auto unreadable = run("Ahri\n");
   ASSERT_FALSE(unreadable.ok());
   EXPECT_TRUE(unreadable.error().text().starts_with(
       "Error decoding KeyBindings object from GetGameSettings response: "));
-  EXPECT_EQ(printed, kBanner);
+  EXPECT_EQ(printed, kConsoleBanner);
   EXPECT_TRUE(savedFiles().empty());
 }
 
 TEST_F(ConsoleLoopTest, RaisedStopEndsTheLoopAfterTheBanner) {
   quit.raise();
   EXPECT_TRUE(run("Ahri\n").ok());
-  EXPECT_EQ(printed, kBanner);
+  EXPECT_EQ(printed, kConsoleBanner);
   EXPECT_TRUE(savedFiles().empty());
 }
 
