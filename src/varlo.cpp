@@ -112,8 +112,7 @@ void run() {
   // changes in the client.
   background::ChampSelectMemory memory;
   ui::UndoHistory history;  // the console's changes, which /undo takes back in any later turn
-  const auto waitForClient =
-      answeringWith([] { return std::string(discovery::waitingMessage()); });
+  const auto waitForClient = answeringWith([] { return std::string(discovery::waitingMessage()); });
   const auto waitForAnswers = answeringWith([] { return std::string(kClientNotAnswering); });
   for (;;) {
     auto client = discovery::waitForPortAndToken(opSys, waitForClient);
