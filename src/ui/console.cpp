@@ -92,9 +92,12 @@ Result<char32_t> Console::nextChar(const platform::StopSignal& stop) {
 }
 
 std::string restNotUsed(std::string_view rest) {
-  return "\"" + std::string(rest) +
-         "\" was not used: the line was cut off when the client stopped answering. Type the whole "
-         "line again.";
+  std::string text = "\"";
+  text += rest;
+  text +=
+      "\" was not used: the line was cut off when the client stopped answering. Type the whole "
+      "line again.";
+  return text;
 }
 
 Result<ConsoleWord> Console::ReadWord(const platform::StopSignal& stop, OnStop onStop) {
