@@ -51,7 +51,7 @@ platform::Sleeper answeringWith(std::function<std::string()> answer) {
 
 }  // namespace
 
-bool runWorkers(background::Background& watcher, ui::UI& console, const ui::Console& input) {
+bool runWorkers(background::Background& watcher, ui::UI& console, ui::Console& input) {
   platform::StopSignal quit;
   platform::Handoff<bool> done;
   bool watcherFailed = false;  // written before `done` is given, read after it is taken
@@ -67,6 +67,7 @@ bool runWorkers(background::Background& watcher, ui::UI& console, const ui::Cons
     done.give(true);
   });
 
+  input.TurnBegins();
   if (auto ended = console.Loop(quit); !ended) {
     plog::ErrorfWithBackup("Error with user interface\n", "console loop ended: %s",
                            ended.error().text());

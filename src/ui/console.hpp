@@ -44,6 +44,10 @@ class Console {
   // goes on, and the read goes on.
   Result<ConsoleWord> ReadWord(const platform::StopSignal& stop, OnStop onStop = OnStop::cut);
 
+  // A turn begins, and its greeting asks for a line: one typed from now on is the player's own,
+  // not the rest of a line cut short before.
+  void TurnBegins() { cut_ = false; }
+
   // True when the last ReadWord failed because the input ended or could not be read, rather than
   // because of what was typed: there is nothing more to read for now. Decided afresh by each
   // read, since a terminal goes on giving lines after the player has ended input once.

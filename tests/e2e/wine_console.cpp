@@ -66,14 +66,20 @@ class Terminal {
   // A key by its tmux name: Enter, C-j.
   void press(const std::string& key) { run({"send-keys", "-t", "varlo", key}); }
   std::string screen() { return run({"capture-pane", "-p", "-J", "-S", "-", "-t", "varlo"}); }
+  // Lets Ctrl+Z reach the console, as it does on Windows, instead of the terminal turning it into
+  // a signal that Wine ignores. Once the program runs: Wine sets the terminal's modes at start.
+  void passCtrlZ() {
+    const std::string tty =
+        withoutLineEnd(run({"display-message", "-p", "-t", "varlo", "#{pane_tty}"}));
+    ChildProcess stty({"/bin/sh", {"-c", "stty -isig < '" + tty + "'"}, {}, {}});
+    EXPECT_EQ(stty.wait(10s), 0) << stty.err();
+  }
   // Whether the terminal's command still runs: the session ends with it.
   bool running() { return status({"has-session", "-t", "varlo"}) == 0; }
   // The pane's title, which Wine's console sets through the terminal when a program sets the
   // console window's title.
   std::string title() {
-    std::string text = run({"display-message", "-p", "-t", "varlo", "#{pane_title}"});
-    if (!text.empty() && text.back() == '\n') text.pop_back();
-    return text;
+    return withoutLineEnd(run({"display-message", "-p", "-t", "varlo", "#{pane_title}"}));
   }
   // The screen's last line that holds more than blanks.
   std::string lastLine() {
@@ -85,6 +91,10 @@ class Terminal {
   }
 
  private:
+  static std::string withoutLineEnd(std::string text) {
+    if (!text.empty() && text.back() == '\n') text.pop_back();
+    return text;
+  }
   std::string run(std::vector<std::string> args) {
     ChildProcess tmux({kTmux, withSocket(std::move(args)), {{"LC_ALL", "C.UTF-8"}}, {}});
     tmux.wait(10s);
@@ -303,6 +313,7 @@ TEST_P(WineEndToEnd, ACutLineIsNotUsedAndLinesTypedWithoutAClientAreAnsweredAtOn
   auto& screen = startOnTerminal(kWineUser);
   const auto count = [&](const std::string& text) { return countOf(screen.screen(), text); };
   ASSERT_TRUE(eventually([&] { return count(kBannerStart) == 1; }, 60s)) << shown(screen, logged());
+  screen.passCtrlZ();
   // The first key may take seconds to be echoed while Wine starts its desktop process.
   screen.press("C-z");
   screen.press("Enter");
