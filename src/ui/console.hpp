@@ -11,7 +11,8 @@
 
 namespace varlo::ui {
 
-// What one line held, or word == nullopt when the stop signal ended the wait for a line. `word` is
+// What one line held, or word == nullopt when the stop signal ended the wait for a line (or cut
+// short a line being typed). `word` is
 // the line from its first to its last non-blank character: one word, or several words with the
 // blanks between them as typed (a champion's name, perhaps).
 struct ConsoleWord {
