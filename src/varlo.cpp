@@ -1,20 +1,57 @@
 #include "varlo.hpp"
 
+#include <functional>
 #include <optional>
+#include <string>
+#include <string_view>
 #include <thread>
 
 #include "datadragon/datadragon.hpp"
 #include "discovery/discovery.hpp"
 #include "lolclient/lolclient.hpp"
 #include "settingsdb/settingsdb.hpp"
+#include "ui/between_turns.hpp"
 
+#include "platform/console.hpp"
 #include "platform/signals.hpp"
 #include "plog/plog.hpp"
 #include "status/title.hpp"
 
 namespace varlo {
+namespace {
 
-bool runWorkers(background::Background& watcher, ui::UI& console, const ui::Console& input) {
+constexpr std::string_view kClientClosed = "The League of Legends client has closed.";
+constexpr std::string_view kClientNotAnswering =
+    "The League of Legends client does not answer; nothing was saved. Type the line again once "
+    "Varlo shows its greeting.";
+constexpr std::string_view kCannotList =
+    "Varlo cannot look for the League of Legends client: the list of running programs could not be "
+    "read. Start Varlo again; if this goes on, restart the computer.";
+constexpr std::string_view kNeedsInternet =
+    "Varlo could not get the list of champions and has none saved: it needs the internet once to "
+    "fetch it. Check your internet connection, then start Varlo again.";
+constexpr std::string_view kNoDataFolder =
+    "Varlo cannot make or open the folder where it keeps your keys, VarloData in your Documents "
+    "folder. Check that you may write there and that no file is named VarloData, then start Varlo "
+    "again.";
+
+// Every fatal exit first tells the player, in words, what failed and what to do.
+[[noreturn]] void fatal(std::string_view code, std::string_view advice, std::string_view message,
+                        const std::string& cause) {
+  platform::printLine(advice);
+  plog::FatalfWithCode(code, message, cause);
+}
+
+// While no turn runs, the console answers each line at once with `answer`.
+platform::Sleeper answeringWith(std::function<std::string()> answer) {
+  return [answer = std::move(answer)](std::chrono::seconds duration) {
+    ui::AnswerLinesWhileWaiting(ui::Console::Standard(), duration, platform::sleepFor, answer);
+  };
+}
+
+}  // namespace
+
+bool runWorkers(background::Background& watcher, ui::UI& console, ui::Console& input) {
   platform::StopSignal quit;
   platform::Handoff<bool> done;
   bool watcherFailed = false;  // written before `done` is given, read after it is taken
@@ -30,6 +67,7 @@ bool runWorkers(background::Background& watcher, ui::UI& console, const ui::Cons
     done.give(true);
   });
 
+  input.TurnBegins();
   if (auto ended = console.Loop(quit); !ended) {
     plog::ErrorfWithBackup("Error with user interface\n", "console loop ended: %s",
                            ended.error().text());
@@ -50,8 +88,8 @@ const datadragon::ChampionMap& championMapForTurn(datadragon::StaticData& static
   const auto& cause = failure->error.text();
   if (!staticData.HasTable()) {
     if (failure->step == datadragon::StaticData::Step::version)
-      plog::FatalfWithCode("101", "unable to get the newest version: %s", cause);
-    plog::FatalfWithCode("102", "unable to get the champion table: %s", cause);
+      fatal("101", kNeedsInternet, "unable to get the newest version: %s", cause);
+    fatal("102", kNeedsInternet, "unable to get the champion table: %s", cause);
   }
   const auto* line = failure->savedListTaken
                          ? "Static data unavailable; using the saved champion list of version %s\n"
@@ -75,10 +113,11 @@ void run() {
   // changes in the client.
   background::ChampSelectMemory memory;
   ui::UndoHistory history;  // the console's changes, which /undo takes back in any later turn
+  const auto waitForClient = answeringWith([] { return std::string(discovery::waitingMessage()); });
+  const auto waitForAnswers = answeringWith([] { return std::string(kClientNotAnswering); });
   for (;;) {
-    auto client = discovery::waitForPortAndToken(opSys);
-    if (!client)
-      plog::FatalfWithCode("001", "unable to find the client: %s", client.error().text());
+    auto client = discovery::waitForPortAndToken(opSys, waitForClient);
+    if (!client) fatal("001", kCannotList, "unable to find the client: %s", client.error().text());
     memory.ClientFound(client->port, client->authToken);
 
     auto lolClient =
@@ -89,16 +128,22 @@ void run() {
 
     auto settingsDB = settingsdb::NewSettingsDB(opSys, dataFolder);
     if (!settingsDB) {
-      plog::FatalfWithCode("103", "unable to open the settings store: %s",
-                           settingsDB.error().text());
+      fatal("103", kNoDataFolder, "unable to open the settings store: %s",
+            settingsDB.error().text());
     }
 
     auto watcher = background::NewBackground(*lolClient, championMap, **settingsDB, memory);
     auto console = ui::NewUI(*lolClient, championMap, **settingsDB, history);
     status::Show(memory.Title());
-    // A client whose process is listed but whose API does not answer is retried calmly.
-    if (runWorkers(watcher, console, ui::Console::Standard()))
-      platform::sleepFor(discovery::kInterval);
+    // A client whose process is listed but whose API does not answer is retried calmly; one that
+    // has closed is told of at once, and looked for at once.
+    if (runWorkers(watcher, console, ui::Console::Standard())) {
+      if (discovery::clientListed(opSys)) {
+        waitForAnswers(discovery::kInterval);
+      } else {
+        platform::printLine(kClientClosed);
+      }
+    }
   }
 }
 

@@ -11,8 +11,9 @@ namespace varlo {
 // When either ends, the other is asked to stop, except that a console whose last read met the
 // end of its input, or could not read it, leaves the watcher running, since nothing more can be
 // typed. Gives true when the watcher ended with a failure; the window's title then says at once
-// that Varlo waits for the client.
-bool runWorkers(background::Background& watcher, ui::UI& console, const ui::Console& input);
+// that Varlo waits for the client. A line typed after the turn's greeting is never taken for the
+// rest of one cut short before.
+bool runWorkers(background::Background& watcher, ui::UI& console, ui::Console& input);
 
 // The turn's champion table: the one `staticData` keeps, refreshed through `dataDragon` and
 // `cache` (none: no list is saved). While nothing is kept (the first turn), a failure goes on with

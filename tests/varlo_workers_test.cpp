@@ -7,6 +7,7 @@
 #include <thread>
 
 #include "status/title.hpp"
+#include "support/typed_console.hpp"
 #include "support/workers.hpp"
 #include "varlo.hpp"
 
@@ -17,9 +18,9 @@ using namespace std::chrono_literals;
 using platform::InputByte;
 using testing::WorkerBench;
 
-// Console input that waits like a terminal: it gives `text`, in which "\x04" stands for the end
-// of input that Ctrl-D gives in a terminal, after which more can be typed; then it waits for the
-// stop signal, or ends like a closed pipe, or fails like a descriptor that cannot be read.
+// Console input that waits like a terminal: it gives `text`, in which "\x04" stands for the
+// end-of-input key (Ctrl-D) typed at a terminal, after which more can be typed; then it waits for
+// the stop signal, or ends like a closed pipe, or fails like a descriptor that cannot be read.
 class WaitingConsole {
  public:
   enum class After { Wait, End, Fail };
@@ -29,8 +30,7 @@ class WaitingConsole {
     if (at_ < text_.size()) {
       const auto byte = static_cast<unsigned char>(text_[at_++]);
       if (byte != 0x04) return InputByte{InputByte::Kind::Byte, byte};
-      ended = true;
-      return InputByte{InputByte::Kind::End, 0};
+      return InputByte{InputByte::Kind::EndKey, 0};
     }
     if (after_ != After::Wait) {
       ended = true;
@@ -121,17 +121,13 @@ TEST_F(TurnTest, EndedOrUnreadableInputLeavesTheWatcherApplyingBindings) {
   }
 }
 
-// A terminal goes on after Ctrl-D: a bad line in a later turn ends that turn like any other.
-TEST_F(TurnTest, ABadLineAfterInputEndedInAnEarlierTurnStopsTheWatcher) {
-  WaitingConsole input("\x04two words\n", WaitingConsole::After::Wait);
-  // The first turn's console meets the end of input; its watcher ends when the client goes away.
-  EXPECT_TRUE(run(input, [&](std::chrono::seconds, const platform::StopSignal&) {
-    for (int i = 0; i < 5000 && !input.ended; ++i) std::this_thread::sleep_for(1ms);
-    bench.game.setRawReply("/lol-gameflow/v1/session", sim::RawReply{200, ""});
-  }));
-  EXPECT_TRUE(input.console.Ended());
-
-  bench.game.setRawReply("/lol-gameflow/v1/session", std::nullopt);
+// The end-of-input key at a terminal does not end the console: the player is told, lines typed
+// after it are read in the same turn, and a bad one ends the turn as usual.
+TEST_F(TurnTest, TheEndOfInputKeyAtATerminalLeavesTheConsoleReading) {
+  WaitingConsole input(
+      "\x04"
+      "Ahri\n\x04two words\n",
+      WaitingConsole::After::Wait);
   bool notStopped = false;
   EXPECT_FALSE(run(input, [&](std::chrono::seconds, const platform::StopSignal& quit) {
     if (quit.waitFor(10s)) return;
@@ -141,6 +137,8 @@ TEST_F(TurnTest, ABadLineAfterInputEndedInAnEarlierTurnStopsTheWatcher) {
   }));
   EXPECT_FALSE(notStopped);
   EXPECT_FALSE(input.console.Ended());
+  const std::string told = std::string(ui::kEndKeyTyped) + "\n";
+  EXPECT_EQ(printed, testing::kConsoleBanner + told + "Key bindings saved\n" + told);
   EXPECT_NE(logged.find(" Error with user interface\n"), std::string::npos);
   EXPECT_EQ(logged.find("Background process quit"), std::string::npos);
 }

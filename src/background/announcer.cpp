@@ -7,12 +7,18 @@
 
 namespace varlo::background {
 
-void Announcer::Applied(std::int64_t champion, bool ownFile) {
-  if (announced && announced->champion == champion && announced->ownFile == ownFile) return;
+std::string Announcer::nameOf(std::int64_t champion) const {
   const auto found = championMap.find(std::to_string(champion));
   // A number that the champion list does not hold has no file of its own: the default applies.
-  const std::string name =
-      found != championMap.end() ? found->second.Name : "champion " + std::to_string(champion);
+  return found != championMap.end() ? found->second.Name : "champion " + std::to_string(champion);
+}
+
+void Announcer::Applied(std::int64_t champion, bool ownFile) {
+  if (announced && !announced->refused && announced->champion == champion &&
+      announced->ownFile == ownFile) {
+    return;
+  }
+  const std::string name = nameOf(champion);
   if (ownFile) {
     platform::printLine("Key bindings for " + name + " applied");
     announced = ChampSelectMemory::Announced{champion, ownFile, name + " keys applied"};
@@ -20,6 +26,12 @@ void Announcer::Applied(std::int64_t champion, bool ownFile) {
     platform::printLine("Default key bindings applied to " + name);
     announced = ChampSelectMemory::Announced{champion, ownFile, "default keys applied to " + name};
   }
+  status::Show(announced->title);
+}
+
+void Announcer::Refused(std::int64_t champion, bool ownFile) {
+  announced = ChampSelectMemory::Announced{
+      champion, ownFile, "keys could not be applied to " + nameOf(champion), true};
   status::Show(announced->title);
 }
 

@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <optional>
+#include <string>
 
 #include "background/champ_select_memory.hpp"
 #include "datadragon/datadragon.hpp"
@@ -21,8 +22,13 @@ class Announcer {
   // After the client has accepted a patch: one line on standard output and the window's title,
   // unless the same champion with the same kind of bindings was the last one announced.
   void Applied(std::int64_t champion, bool ownFile);
+  // After the client has refused a patch: the window's title says that the keys could not be
+  // applied to the champion, until a patch is accepted.
+  void Refused(std::int64_t champion, bool ownFile);
 
  private:
+  std::string nameOf(std::int64_t champion) const;
+
   const datadragon::ChampionMap& championMap;
   std::optional<ChampSelectMemory::Announced>& announced;
 };

@@ -71,6 +71,7 @@ Status Background::ChampSelect() {
   if (auto patched = lolClient.PatchKeyBindings(*bindings); !patched) {
     plog::ErrorfWithBackup("unable to set keybindings", "unable to set keybindings: %s",
                            patched.error().text());
+    announcer.Refused(*champion, ownFile);
     return {};
   }
   if (plain) memory.accepted = ChampSelectMemory::Accepted{*champion, std::move(*plain)};

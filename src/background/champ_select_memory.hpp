@@ -22,11 +22,13 @@ class ChampSelectMemory {
     std::int64_t champion = 0;
     std::string plain;
   };
-  // What the player was last told was applied, and the window title's state that tells it.
+  // What the player was last told was applied, or that the client refused, and the window
+  // title's state that tells it.
   struct Announced {
     std::int64_t champion = 0;
     bool ownFile = false;
     std::string title;
+    bool refused = false;
   };
 
   // A turn has found the client at `port` with `token`: what was kept of another client is

@@ -59,6 +59,16 @@ Result<ClientInfo> getClientInfo(const opsys::OpSys& opSys, const ClientSystem& 
   return ClientInfo{};
 }
 
+bool clientListed(const opsys::OpSys& opSys, const ClientSystem& system) {
+  auto listing = listProcesses(opSys);
+  if (!listing || searchListing(*listing).portFound) return true;
+  return opSys.IsWindows() && searchLockfiles(system).clientRunning;
+}
+
+std::string_view waitingMessage() {
+  return clientUnreadableDisplayed ? kCannotRead : kPleaseOpen;
+}
+
 Result<ClientInfo> waitForPortAndToken(const opsys::OpSys& opSys, const platform::Sleeper& sleep,
                                        const ClientSystem& system) {
   for (;;) {

@@ -5,6 +5,7 @@
 // cannot be found.
 
 #include <chrono>
+#include <string_view>
 
 #include "common/result.hpp"
 #include "discovery/credentials.hpp"
@@ -28,6 +29,15 @@ Result<ClientInfo> waitForPortAndToken(const opsys::OpSys& opSys,
 // a listing without them sends the attempt on to the client's lockfile, found through `system`.
 Result<ClientInfo> getClientInfo(const opsys::OpSys& opSys,
                                  const ClientSystem& system = systemClientSystem());
+
+// Whether the client's process runs, whether or not it can be read: the listing shows its port
+// option, or, on Windows, a LeagueClientUx.exe process runs. A listing that fails counts as one
+// that shows the client, since it tells nothing.
+bool clientListed(const opsys::OpSys& opSys, const ClientSystem& system = systemClientSystem());
+
+// What the wait last told the player about the client: that it is not open, or that it runs but
+// cannot be read. Main thread only.
+std::string_view waitingMessage();
 
 // Set once "Please open the League of Legends client" has been written; cleared when an attempt
 // finds the client again, or finds it running but unreadable. Main thread only.

@@ -27,7 +27,21 @@ void setWindowTitle(std::string_view title);
 
 // What waiting for standard input gave.
 struct InputByte {
-  enum class Kind { Byte, End, Stopped };
+  enum class Kind {
+    Byte,
+    // The input is over: a pipe or a file has ended.
+    End,
+    Stopped,
+    // The end-of-input key (Ctrl-D; Ctrl+Z then Enter on Windows) typed at a terminal, where more
+    // can be typed after it.
+    EndKey,
+    // Windows console: the player has begun typing a line, which comes only once Enter is pressed.
+    // The next wait reads it; raising the stop signal given to that wait cuts the line short.
+    LineBegun,
+    // The stop signal cut short a line being typed; what was typed of it is dropped, and the rest
+    // of the line, up to Enter, comes as a line of its own.
+    Cut,
+  };
   Kind kind = Kind::End;
   unsigned char value = 0;
 };
@@ -37,5 +51,12 @@ struct InputByte {
 // the caller does not take stays for the next reader. A console on Windows is read as UTF-16 and
 // handed on as UTF-8.
 Result<InputByte> readInputByte(const StopSignal& stop);
+
+// Whether this process is alone in its console window, which then closes when it ends: on Windows,
+// a Varlo started by a double-click. Never elsewhere, where a terminal outlives its programs.
+bool aloneInConsoleWindow();
+
+// Waits until Enter is pressed at the console; what was typed before the call is not counted.
+void waitForEnter();
 
 }  // namespace varlo::platform

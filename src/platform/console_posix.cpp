@@ -78,10 +78,18 @@ Result<InputByte> readInputByte(const StopSignal& stop) {
     unsigned char byte = 0;
     ssize_t got = ::read(STDIN_FILENO, &byte, 1);
     if (got == 1) return InputByte{InputByte::Kind::Byte, byte};
-    if (got == 0) return InputByte{InputByte::Kind::End, 0};
+    // A terminal gives no byte when Ctrl-D is typed at the start of a line, and goes on after it.
+    if (got == 0)
+      return InputByte{::isatty(STDIN_FILENO) ? InputByte::Kind::EndKey : InputByte::Kind::End, 0};
     if (errno == EINTR || errno == EAGAIN) continue;
     return Error(fill("unable to read console input: %s", std::strerror(errno)));
   }
 }
+
+bool aloneInConsoleWindow() {
+  return false;
+}
+
+void waitForEnter() {}
 
 }  // namespace varlo::platform

@@ -25,6 +25,9 @@ InputByte byte(unsigned char value) {
 }
 const InputByte kEnd{InputByte::Kind::End, 0};
 const InputByte kStopped{InputByte::Kind::Stopped, 0};
+const InputByte kEndKey{InputByte::Kind::EndKey, 0};
+const InputByte kLineBegun{InputByte::Kind::LineBegun, 0};
+const InputByte kCut{InputByte::Kind::Cut, 0};
 
 // A console line already read as UTF-16 and turned into UTF-8, handed out byte by byte across
 // calls (and across the turns of the session cycle).
@@ -33,6 +36,7 @@ struct ConsoleLine {
   std::string bytes;
   std::size_t next = 0;
   std::wstring highSurrogate;  // a pair split between two reads waits for its second half
+  bool begun = false;          // a key press has begun a line that the next read takes
 
   bool hasByte() const { return next < bytes.size(); }
   unsigned char take() { return static_cast<unsigned char>(bytes[next++]); }
@@ -157,11 +161,17 @@ bool endsLine(const std::wstring& text) {
   return text.size() >= 2 && text[text.size() - 2] == L'\r' && text.back() == L'\n';
 }
 
-// One line from a console in line-input mode, CR LF included, or nothing when the stop signal cut
-// it short. ReadConsoleW hands a long line out in pieces, and the console is signalled only by
-// new key presses, not by the rest of a line already typed: the pieces are read at once, until
-// the CR LF that ends the line.
-Result<std::optional<std::wstring>> readLine(HANDLE console, const StopSignal& stop) {
+// What reading a line gave: the line, CR LF included, or, when the stop signal cut it short,
+// whether anything had been typed of it.
+struct ReadLine {
+  std::optional<std::wstring> text;
+  bool cutTyped = false;
+};
+
+// One line from a console in line-input mode. ReadConsoleW hands a long line out in pieces, and
+// the console is signalled only by new key presses, not by the rest of a line already typed: the
+// pieces are read at once, until the CR LF that ends the line.
+Result<ReadLine> readLine(HANDLE console, const StopSignal& stop) {
   DWORD mode = 0;
   const bool lineInput = ::GetConsoleMode(console, &mode) && (mode & ENABLE_LINE_INPUT) != 0;
   LineInterrupt& interrupt = lineInterrupt();
@@ -188,21 +198,33 @@ Result<std::optional<std::wstring>> readLine(HANDLE console, const StopSignal& s
     if (stopped) takeBackStopEnter(console);  // else the next read would meet an empty line
     return systemError("unable to read console input", code);
   }
-  if (stopped && !takeBackStopEnter(console)) return std::optional<std::wstring>();
+  if (stopped && !takeBackStopEnter(console)) {
+    const auto typed = text.find_first_not_of(L"\r\n");
+    return ReadLine{std::nullopt, typed != std::wstring::npos};
+  }
   if (lineInput && endsLine(text)) {
     // Only the CR LF at its end ends the line: a line feed typed inside it (Ctrl+J) is a blank.
     std::replace(text.begin(), text.end() - 1, L'\n', L' ');
   }
-  return std::optional<std::wstring>(std::move(text));
+  return ReadLine{std::move(text)};
 }
 
 // Reads from a console. Echo and line editing happen while ReadConsoleW runs, so it is called as
-// soon as the player starts typing, and it returns when the line is complete or the stop signal
-// cuts it short; a line cut short is dropped.
+// soon as the player starts typing: the first key press gives LineBegun, and the next wait reads
+// the line, until it is complete or that wait's stop signal cuts it short; a line cut short is
+// dropped.
 Result<InputByte> readConsole(HANDLE console, const StopSignal& stop) {
   ConsoleLine& line = consoleLine();
   std::lock_guard lock(line.mutex);
   for (;;) {
+    if (line.begun) {
+      line.begun = false;
+      auto read = readLine(console, stop);
+      if (!read) return read.error();
+      if (!read->text) return read->cutTyped ? kCut : kStopped;
+      if (!read->text->empty() && (*read->text)[0] == kEndOfInput) return kEndKey;
+      line.append(std::move(*read->text));
+    }
     if (stop.raised()) return kStopped;
     if (line.hasByte()) return byte(line.take());
     DWORD woke = ::WaitForSingleObject(console, kStopCheckMillis);
@@ -214,11 +236,8 @@ Result<InputByte> readConsole(HANDLE console, const StopSignal& stop) {
     auto waiting = characterWaiting(console);
     if (!waiting) return waiting.error();
     if (!*waiting) continue;
-    auto text = readLine(console, stop);
-    if (!text) return text.error();
-    if (!*text) return kStopped;
-    if (!(*text)->empty() && (**text)[0] == kEndOfInput) return kEnd;
-    line.append(std::move(**text));
+    line.begun = true;
+    return kLineBegun;
   }
 }
 
@@ -290,6 +309,26 @@ void setWindowTitle(std::string_view title) {
   DWORD mode = 0;
   if (!::GetConsoleMode(::GetStdHandle(STD_OUTPUT_HANDLE), &mode)) return;
   ::SetConsoleTitleW(widen(title).c_str());
+}
+
+bool aloneInConsoleWindow() {
+  DWORD processes[2];
+  return ::GetConsoleProcessList(processes, 2) == 1;
+}
+
+void waitForEnter() {
+  HANDLE console =
+      ::CreateFileW(L"CONIN$", GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE,
+                    nullptr, OPEN_EXISTING, 0, nullptr);
+  if (console == INVALID_HANDLE_VALUE) return;
+  ::FlushConsoleInputBuffer(console);
+  for (;;) {
+    wchar_t units[kReadUnits];
+    DWORD got = 0;
+    if (!::ReadConsoleW(console, units, kReadUnits, &got, nullptr) || got == 0) break;
+    if (units[got - 1] == L'\n' || got < kReadUnits) break;
+  }
+  ::CloseHandle(console);
 }
 
 Result<InputByte> readInputByte(const StopSignal& stop) {

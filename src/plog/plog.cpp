@@ -39,6 +39,11 @@ void Println(std::string_view text) {
 
 void fatalWithCode(std::string_view code) {
   Println(fill("Fatal error, closing program. Code: %s\n", code));
+  // A window that closes with Varlo would take what it says with it.
+  if (platform::aloneInConsoleWindow()) {
+    platform::printLine("Press Enter to close this window.");
+    platform::waitForEnter();
+  }
   std::fflush(stdout);
   // The watcher thread may still be running: end at once, without running destructors under it.
   std::_Exit(1);

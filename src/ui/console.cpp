@@ -1,6 +1,7 @@
 #include "ui/console.hpp"
 
 #include "common/utf8.hpp"
+#include "platform/console.hpp"
 
 namespace varlo::ui {
 namespace {
@@ -25,11 +26,15 @@ Console& Console::Standard() {
 
 Result<int> Console::nextByte(const platform::StopSignal& stop) {
   if (pending_) {
-    int byte = *pending_;
+    const int byte = *pending_;
     pending_.reset();
     return byte;
   }
   auto got = read_(stop);
+  // A line begun at a Windows console is read by the next wait, which the stop signal may cut.
+  while (got && got->kind == platform::InputByte::Kind::LineBegun) {
+    got = read_(onStop_ == OnStop::cut ? stop : neverRaised());
+  }
   if (!got) {
     ended_ = true;  // input that cannot be read is over, as input that has ended
     return got.error();
@@ -39,6 +44,11 @@ Result<int> Console::nextByte(const platform::StopSignal& stop) {
       return static_cast<int>(got->value);
     case platform::InputByte::Kind::Stopped:
       return static_cast<int>(kStopped);
+    case platform::InputByte::Kind::Cut:
+      return static_cast<int>(kCut);
+    case platform::InputByte::Kind::EndKey:
+      return static_cast<int>(kEndKey);
+    case platform::InputByte::Kind::LineBegun:
     case platform::InputByte::Kind::End:
       break;
   }
@@ -53,7 +63,7 @@ Result<char32_t> Console::nextChar(const platform::StopSignal& stop) {
   auto first = nextByte(stop);
   if (!first) return first.error();
   const auto lead = static_cast<char32_t>(*first);
-  if (lead == kEnd || lead == kStopped || lead < 0x80) return lead;
+  if (isMark(lead) || lead < 0x80) return lead;
 
   int length = 0;
   char32_t c = 0, min = 0;
@@ -71,8 +81,8 @@ Result<char32_t> Console::nextChar(const platform::StopSignal& stop) {
     if (!next) return next.error();
     const auto byte = static_cast<char32_t>(*next);
     if (byte == kEnd) return char32_t{0xFFFD};
-    if ((byte & 0xC0) != 0x80) {
-      pending_ = static_cast<unsigned char>(byte);
+    if (isMark(byte) || (byte & 0xC0) != 0x80) {
+      pending_ = static_cast<int>(byte);
       return char32_t{0xFFFD};
     }
     c = (c << 6) | (byte & 0x3F);
@@ -81,21 +91,52 @@ Result<char32_t> Console::nextChar(const platform::StopSignal& stop) {
   return c;
 }
 
-Result<ConsoleWord> Console::ReadWord(const platform::StopSignal& stop) {
-  ended_ = false;
-  auto word = readWord(stop);
-  if (word) ended_ = false;  // input that ends right after a word still gives the word
-  return word;
+std::string restNotUsed(std::string_view rest) {
+  std::string text = "\"";
+  text += rest;
+  text +=
+      "\" was not used: the line was cut off when the client stopped answering. Type the whole "
+      "line again.";
+  return text;
 }
 
-Result<ConsoleWord> Console::readWord(const platform::StopSignal& stop) {
+Result<ConsoleWord> Console::ReadWord(const platform::StopSignal& stop, OnStop onStop) {
+  onStop_ = onStop;
+  for (;;) {
+    ended_ = false;
+    auto read = readWord(stop);
+    if (read && !*read) continue;  // the end-of-input key: the player has been told
+    // The line after one cut short is its rest, whatever it holds: an empty one needs no word.
+    const bool line = read ? (*read)->word.has_value() : !ended_;
+    if (cut_ && line) {
+      cut_ = false;
+      if (read) platform::printLine(restNotUsed(*(*read)->word));
+      continue;
+    }
+    if (!read) return read.error();
+    ended_ = false;  // input that ends right after a word still gives the word
+    return std::move(**read);
+  }
+}
+
+Result<std::optional<ConsoleWord>> Console::readWord(const platform::StopSignal& stop) {
+  const auto endKey = [this]() -> Result<std::optional<ConsoleWord>> {
+    cut_ = false;
+    platform::printLine(kEndKeyTyped);
+    return std::optional<ConsoleWord>();
+  };
   // Before the word: only the wait for a line's first character watches the stop signal.
   char32_t c = 0;
   for (bool lineBegun = false;; lineBegun = true) {
     auto got = nextChar(lineBegun ? neverRaised() : stop);
     if (!got) return got.error();
     c = *got;
-    if (c == kStopped) return ConsoleWord{};
+    if (c == kStopped) return std::optional<ConsoleWord>(ConsoleWord{});
+    if (c == kCut) {
+      cut_ = true;
+      return std::optional<ConsoleWord>(ConsoleWord{});
+    }
+    if (c == kEndKey) return endKey();
     if (c == kEnd) return Error("unexpected end of input");
     if (c == '\n') return Error("unexpected newline: a line must hold one word");
     if (!isBlank(c)) break;
@@ -103,6 +144,7 @@ Result<ConsoleWord> Console::readWord(const platform::StopSignal& stop) {
 
   std::string word;
   while (c != kEnd && !isBlank(c)) {
+    if (c == kEndKey) return endKey();
     utf8::append(c, word);
     auto got = nextChar(neverRaised());
     if (!got) return got.error();
@@ -115,6 +157,7 @@ Result<ConsoleWord> Console::readWord(const platform::StopSignal& stop) {
   std::string rest;
   std::size_t restUsed = 0;
   while (c != kEnd && c != '\n') {
+    if (c == kEndKey) return endKey();
     utf8::append(c, rest);
     if (!isBlank(c)) restUsed = rest.size();
     auto got = nextChar(neverRaised());
@@ -124,7 +167,7 @@ Result<ConsoleWord> Console::readWord(const platform::StopSignal& stop) {
   line.severalWords = restUsed > 0;
   word.append(rest, 0, restUsed);
   line.word = std::move(word);
-  return line;
+  return std::optional<ConsoleWord>(std::move(line));
 }
 
 }  // namespace varlo::ui

@@ -15,7 +15,8 @@ namespace {
 // What the watcher tells the player of its work: a line on standard output, and the window's
 // title, which is all that shows of a minimized Varlo. Both change at the same moments and name
 // the same champion; what was told is kept for the title of a turn that begins later in the same
-// champion select, and the title goes back to ready when champion select ends.
+// champion select, and the title goes back to ready when champion select ends. Keys that the
+// client refused show in the title until a patch is accepted, which is told again.
 TEST(AnnouncerTest, TheTitleSaysWhatTheLastLineSaidUntilChampionSelectEnds) {
   datadragon::ChampionMap champions;
   champions["103"].Name = "Ahri";
@@ -24,10 +25,13 @@ TEST(AnnouncerTest, TheTitleSaysWhatTheLastLineSaidUntilChampionSelectEnds) {
     std::optional<std::int64_t> applied;  // none: champion select is over
     bool ownFile;
     std::string printed, title;
+    bool refused = false;
   };
   const std::vector<Step> steps = {
       {103, false, "Default key bindings applied to Ahri\n", "default keys applied to Ahri"},
       {103, false, "", "default keys applied to Ahri"},
+      {103, true, "", "keys could not be applied to Ahri", true},
+      {103, true, "", "keys could not be applied to Ahri", true},
       {103, true, "Key bindings for Ahri applied\n", "Ahri keys applied"},
       {145, true, "Key bindings for Kai'Sa applied\n", "Kai'Sa keys applied"},
       {999999, false, "Default key bindings applied to champion 999999\n",
@@ -45,7 +49,10 @@ TEST(AnnouncerTest, TheTitleSaysWhatTheLastLineSaidUntilChampionSelectEnds) {
   for (std::size_t i = 0; i < steps.size(); ++i) {
     SCOPED_TRACE(i);
     ::testing::internal::CaptureStdout();
-    if (steps[i].applied) {
+    if (steps[i].applied && steps[i].refused) {
+      announcer.Refused(*steps[i].applied, steps[i].ownFile);
+      EXPECT_EQ(status::Shown(), steps[i].title);
+    } else if (steps[i].applied) {
       announcer.Applied(*steps[i].applied, steps[i].ownFile);
       EXPECT_EQ(status::Shown(), steps[i].title);
     } else {

@@ -40,6 +40,7 @@ const std::string kNoDefault =
 const std::string kPleaseOpen = "Please open the League of Legends client\n";
 const std::string kSaved = "Key bindings saved\n";
 const std::string kAhriDefault = "Default key bindings applied to Ahri\n";
+const std::string kClosed = "The League of Legends client has closed.\n";
 
 // A fresh simulator's bindings as Varlo patches them (all 28, in declaration order) and as a
 // settings file holds them (the set ones, in byte order of their keys).
@@ -520,17 +521,32 @@ TEST_P(EndToEnd, StartUpFailuresEndTheProgramWithTheirCode) {
   startClient("ChampSelect", 103);
   testing::DeadPort dead;
   const fs::path blocker = root.write("blocker", "a regular file");
+  // Before it ends, Varlo tells the player in words what failed and what to do.
+  const std::string needsInternet =
+      "Varlo could not get the list of champions and has none saved: it needs the internet once "
+      "to fetch it. Check your internet connection, then start Varlo again.\n";
   struct Case {
     std::string code;
     Env env;
+    std::string told;
   };
   std::vector<Case> cases = {
-      {"101", {{"VARLO_DATA_DRAGON_URL", staticDataUrl(dead.port())}}},
-      {"102", {}},
-      {"103", {{"HOME", (blocker / "home").string()}}},
+      {"101", {{"VARLO_DATA_DRAGON_URL", staticDataUrl(dead.port())}}, needsInternet},
+      {"102", {}, needsInternet},
+      {"103",
+       {{"HOME", (blocker / "home").string()}},
+       "Varlo cannot make or open the folder where it keeps your keys, VarloData in your "
+       "Documents folder. Check that you may write there and that no file is named VarloData, "
+       "then start Varlo again.\n"},
   };
   // Under Wine the process snapshot stands behind wmic and always works: discovery cannot fail.
-  if (!isWine(kind())) cases.push_back({"001", {{"PATH", (root.path() / "empty").string()}}});
+  if (!isWine(kind())) {
+    cases.push_back({"001",
+                     {{"PATH", (root.path() / "empty").string()}},
+                     "Varlo cannot look for the League of Legends client: the list of running "
+                     "programs could not be read. Start Varlo again; if this goes on, restart the "
+                     "computer.\n"});
+  }
   for (const auto& c : cases) {
     SCOPED_TRACE("code " + c.code);
     if (c.code == "102") {
@@ -549,7 +565,7 @@ TEST_P(EndToEnd, StartUpFailuresEndTheProgramWithTheirCode) {
     EXPECT_TRUE(varlo.err().ends_with("\n"));
     // Under Wine the path is written before the data folder proves to be a file.
     const auto printed = c.code == "103" && isWine(kind()) ? printedDataFolder() + "\n" : "";
-    EXPECT_EQ(varlo.out(), printed);
+    EXPECT_EQ(varlo.out(), printed + c.told);
     staticData.setRawReply("/cdn/15.12.1/data/en_US/champion.json", std::nullopt);
     fs::remove(work / "C:");
     if (isWine(kind())) fs::remove(dataFolder());
@@ -614,6 +630,42 @@ INSTANTIATE_TEST_SUITE_P(Kinds, CacheEndToEnd,
 INSTANTIATE_TEST_SUITE_P(Kinds, EndToEnd,
                          ::testing::Values(Kind::Linux, Kind::Windows, Kind::Mac, Kind::WineWmic,
                                            Kind::WineSnapshot),
+                         [](const auto& info) { return kindName(info.param); });
+
+// While no client is open, the console answers at once; the stand-in listings let the client come
+// and go at once.
+class BetweenTurnsEndToEnd : public EndToEnd {};
+
+// A line typed while no client is open is answered at once and saved neither then nor in a later
+// turn; a client that closes is told of at once.
+TEST_P(BetweenTurnsEndToEnd, LinesTypedWithoutAClientAreAnsweredAtOnceAndTheClosingIsToldAtOnce) {
+  auto& varlo = startVarlo();
+  const auto pleaseOpens = [&] { return countOf(varlo.out(), kPleaseOpen); };
+  ASSERT_TRUE(varlo.waitForOut(kPleaseOpen, 30s)) << outputs(varlo);
+  varlo.writeInput("Ahri\n");
+  ASSERT_TRUE(eventually([&] { return pleaseOpens() == 2; })) << outputs(varlo);
+
+  startClient("ChampSelect", 0);
+  ASSERT_TRUE(varlo.waitForOut(kBanner, 30s)) << outputs(varlo);
+  varlo.writeInput("Annie\n");
+  ASSERT_TRUE(varlo.waitForOut(kSaved, 30s)) << outputs(varlo);
+
+  // The client closes: the listing no longer shows it, and its API fails at once (a simulator
+  // stopped here would leave the watcher's connection waiting for its request's time limit).
+  auto closed = std::move(client);
+  writeListing();
+  closed->setRawReply("/lol-gameflow/v1/session", sim::RawReply{200, "not a session"});
+  ASSERT_TRUE(varlo.waitForOut(kClosed + kPleaseOpen, 30s)) << outputs(varlo);
+  varlo.writeInput("Lux\n");
+  ASSERT_TRUE(eventually([&] { return pleaseOpens() == 4; })) << outputs(varlo);
+
+  EXPECT_EQ(varlo.out(),
+            kPleaseOpen + kPleaseOpen + turnStart() + kSaved + kClosed + kPleaseOpen + kPleaseOpen);
+  EXPECT_EQ(namesIn(dataFolder()), (Texts{"annie.json", "cache"}));
+  EXPECT_EQ(logTexts(varlo.err()), Texts{"Background process quit"});
+}
+
+INSTANTIATE_TEST_SUITE_P(Kinds, BetweenTurnsEndToEnd, ::testing::Values(Kind::Windows, Kind::Mac),
                          [](const auto& info) { return kindName(info.param); });
 
 // The longer roads, through real discovery only.
@@ -684,8 +736,8 @@ TEST_P(LinuxEndToEnd, TheClientClosingAndComingBackStartsANewTurnWithoutInput) {
 
   stopClient();
   ASSERT_TRUE(varlo.waitForErr("Background process quit", 30s)) << outputs(varlo);
-  // After a calm pause, discovery finds no client.
-  ASSERT_TRUE(varlo.waitForOut(kPleaseOpen, 40s)) << outputs(varlo);
+  // The listing shows no client: the player is told at once, and discovery finds none.
+  ASSERT_TRUE(varlo.waitForOut(kClosed + kPleaseOpen, 40s)) << outputs(varlo);
   startClient("ChampSelect", 103);
   ASSERT_TRUE(eventually([&] { return !client->patches().empty(); }, 60s)) << outputs(varlo);
 
@@ -693,7 +745,8 @@ TEST_P(LinuxEndToEnd, TheClientClosingAndComingBackStartsANewTurnWithoutInput) {
   // A new turn tells again what it applies.
   ASSERT_TRUE(eventually([&] { return countOf(varlo.out(), kAhriDefault) == 2; }))
       << outputs(varlo);
-  EXPECT_EQ(varlo.out(), turnStart() + kAhriDefault + kPleaseOpen + turnStart() + kAhriDefault);
+  EXPECT_EQ(varlo.out(),
+            turnStart() + kAhriDefault + kClosed + kPleaseOpen + turnStart() + kAhriDefault);
   auto logged = logTexts(varlo.err());
   std::erase(logged, "unable to set keybindings");  // a patch cut off by the closing client
   EXPECT_EQ(logged, Texts{"Background process quit"});

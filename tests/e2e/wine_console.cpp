@@ -12,6 +12,7 @@
 #include "harness.hpp"
 #include "support/champion_lists.hpp"
 #include "support/files.hpp"
+#include "support/raw_http_server.hpp"
 
 namespace varlo::e2e {
 namespace {
@@ -28,6 +29,11 @@ const fs::path kTmux = "/usr/bin/tmux";
 const std::string kSaved = "Key bindings saved";
 const std::string kUiError = "Error with user interface";
 const std::string kWatcherQuit = "Background process quit";
+const std::string kPleaseOpen = "Please open the League of Legends client\n";
+const std::string kClosed = "The League of Legends client has closed.\n";
+const std::string kEndKeyTyped =
+    "End of input typed: nothing was saved, and Varlo goes on reading names. To stop Varlo, close "
+    "its window or press Ctrl+C.\n";
 
 std::string singleQuoted(const std::string& text) {
   std::string quoted = "'";
@@ -60,12 +66,20 @@ class Terminal {
   // A key by its tmux name: Enter, C-j.
   void press(const std::string& key) { run({"send-keys", "-t", "varlo", key}); }
   std::string screen() { return run({"capture-pane", "-p", "-J", "-S", "-", "-t", "varlo"}); }
+  // Lets Ctrl+Z reach the console, as it does on Windows, instead of the terminal turning it into
+  // a signal that Wine ignores. Once the program runs: Wine sets the terminal's modes at start.
+  void passCtrlZ() {
+    const std::string tty =
+        withoutLineEnd(run({"display-message", "-p", "-t", "varlo", "#{pane_tty}"}));
+    ChildProcess stty({"/bin/sh", {"-c", "stty -isig < '" + tty + "'"}, {}, {}});
+    EXPECT_EQ(stty.wait(10s), 0) << stty.err();
+  }
+  // Whether the terminal's command still runs: the session ends with it.
+  bool running() { return status({"has-session", "-t", "varlo"}) == 0; }
   // The pane's title, which Wine's console sets through the terminal when a program sets the
   // console window's title.
   std::string title() {
-    std::string text = run({"display-message", "-p", "-t", "varlo", "#{pane_title}"});
-    if (!text.empty() && text.back() == '\n') text.pop_back();
-    return text;
+    return withoutLineEnd(run({"display-message", "-p", "-t", "varlo", "#{pane_title}"}));
   }
   // The screen's last line that holds more than blanks.
   std::string lastLine() {
@@ -77,11 +91,22 @@ class Terminal {
   }
 
  private:
+  static std::string withoutLineEnd(std::string text) {
+    if (!text.empty() && text.back() == '\n') text.pop_back();
+    return text;
+  }
   std::string run(std::vector<std::string> args) {
-    args.insert(args.begin(), {"-u", "-f", "/dev/null", "-S", socket_.string()});
-    ChildProcess tmux({kTmux, args, {{"LC_ALL", "C.UTF-8"}}, {}});
+    ChildProcess tmux({kTmux, withSocket(std::move(args)), {{"LC_ALL", "C.UTF-8"}}, {}});
     tmux.wait(10s);
     return tmux.out();
+  }
+  int status(std::vector<std::string> args) {
+    ChildProcess tmux({kTmux, withSocket(std::move(args)), {{"LC_ALL", "C.UTF-8"}}, {}});
+    return tmux.wait(10s).value_or(-1);
+  }
+  std::vector<std::string> withSocket(std::vector<std::string> args) const {
+    args.insert(args.begin(), {"-u", "-f", "/dev/null", "-S", socket_.string()});
+    return args;
   }
 
   fs::path socket_;
@@ -155,12 +180,15 @@ class WineEndToEnd : public WineTest {
     return *runs.back();
   }
 
-  // varlo.exe under Wine on a terminal, its log lines going to the file "err.log".
-  Terminal& startOnTerminal(const std::string& user) {
+  // varlo.exe under Wine on a terminal, its log lines going to the file "err.log"; `changes`
+  // change its environment.
+  Terminal& startOnTerminal(const std::string& user, const Env& changes = {}) {
     if (!fs::exists(kTmux)) ADD_FAILURE() << kTmux << " is missing (Debian package tmux)";
     logOn(user);
     std::string unset, set;
-    for (const auto& [name, value] : environment(user)) {
+    Env env = environment(user);
+    for (const auto& [name, value] : changes) env[name] = value;
+    for (const auto& [name, value] : env) {
       if (value) set += " " + singleQuoted(name + "=" + *value);
       if (!value) unset += " -u " + name;
     }
@@ -278,13 +306,85 @@ TEST_P(WineEndToEnd, LinesTypedAtTheConsoleAreSavedWhenEnterIsPressed) {
   EXPECT_EQ(client.count("GET", "/lol-game-settings/v1/input-settings"), 11u);
 }
 
+// A line is used whole or not at all: the end-of-input key (Ctrl+Z, Enter) saves nothing and the
+// console goes on; a line cut short when the client closes is not used, nor its rest; and lines
+// typed while no client is open are answered at once and never run in a later turn.
+TEST_P(WineEndToEnd, ACutLineIsNotUsedAndLinesTypedWithoutAClientAreAnsweredAtOnce) {
+  auto& screen = startOnTerminal(kWineUser);
+  const auto count = [&](const std::string& text) { return countOf(screen.screen(), text); };
+  ASSERT_TRUE(eventually([&] { return count(kBannerStart) == 1; }, 60s)) << shown(screen, logged());
+  screen.passCtrlZ();
+  // The first key may take seconds to be echoed while Wine starts its desktop process.
+  screen.press("C-z");
+  screen.press("Enter");
+  ASSERT_TRUE(eventually([&] { return count(kEndKeyTyped) == 1; }, 30s)) << shown(screen, logged());
+  screen.type("Ahri");
+  screen.press("Enter");
+  ASSERT_TRUE(eventually([&] { return count(kSaved) == 1; })) << shown(screen, logged());
+
+  // The client closes while "Lee Sin" is half typed; the rest of the line is typed after it.
+  screen.type("Lee S");
+  ASSERT_TRUE(eventually([&] { return screen.lastLine() == "Lee S"; })) << shown(screen, logged());
+  root.write("bin/listing", "");
+  client.setRawReply("/lol-gameflow/v1/session", sim::RawReply{200, "not a session"});
+  ASSERT_TRUE(eventually([&] { return count(kClosed + kPleaseOpen) == 1; }))
+      << shown(screen, logged());
+  screen.type("in");
+  screen.press("Enter");
+  const std::string notUsed =
+      "\"in\" was not used: the line was cut off when the client stopped "
+      "answering. Type the whole line again.\n";
+  ASSERT_TRUE(eventually([&] { return count(notUsed) == 1; })) << shown(screen, logged());
+  screen.type("Zed");
+  screen.press("Enter");
+  ASSERT_TRUE(eventually([&] { return count(kPleaseOpen) == 2; })) << shown(screen, logged());
+  screen.press("C-z");
+  screen.press("Enter");
+  ASSERT_TRUE(eventually([&] { return count(kEndKeyTyped) == 2; })) << shown(screen, logged());
+
+  // The client comes back: nothing typed meanwhile runs, and the console answers as before.
+  root.write("bin/listing", wmicListing(kToken, client.port()));
+  client.setRawReply("/lol-gameflow/v1/session", std::nullopt);
+  ASSERT_TRUE(eventually([&] { return count(kBannerStart) == 2; })) << shown(screen, logged());
+  screen.type("Lux");
+  screen.press("Enter");
+  ASSERT_TRUE(eventually([&] { return count(kSaved) == 2; })) << shown(screen, logged());
+
+  EXPECT_EQ(testing::namesIn(dataFolder(kWineUser)), (Texts{"ahri.json", "cache", "lux.json"}));
+  EXPECT_EQ(client.count("GET", "/lol-game-settings/v1/input-settings"), 2u);
+  EXPECT_EQ(logTexts(logged()), Texts{kWatcherQuit});
+}
+
+// A start-up failure in a console window of its own (a double-clicked varlo.exe) says what
+// failed and what to do, and keeps the window open until Enter is pressed.
+TEST_P(WineEndToEnd, AFatalExitInAConsoleOfItsOwnWaitsForEnter) {
+  testing::DeadPort dead;
+  auto& screen = startOnTerminal(
+      kWineUser,
+      {{"VARLO_DATA_DRAGON_URL", "https://localhost:" + std::to_string(dead.port()) + "/"}});
+  const std::string told =
+      "Varlo could not get the list of champions and has none saved: it needs the internet once "
+      "to fetch it. Check your internet connection, then start Varlo again.\nPress Enter to close "
+      "this window.\n";
+  ASSERT_TRUE(eventually([&] { return countOf(screen.screen(), told) == 1; }, 60s))
+      << shown(screen, logged());
+  EXPECT_EQ(logTexts(logged()), Texts{"Fatal error, closing program. Code: 101"});
+  EXPECT_TRUE(screen.running());
+  screen.press("Enter");
+  EXPECT_TRUE(eventually([&] { return !screen.running(); })) << shown(screen, logged());
+}
+
 // A champion whose name holds a blank is saved under the whole name. The window's title tells what
-// was applied to whom, and that Varlo is ready again when champion select is over.
+// was applied to whom, that the client refused the keys while it does, and that Varlo is ready
+// again when champion select is over.
 TEST_P(WineEndToEnd, AMultiWordNameIsSavedWholeAndTheTitleTellsWhatWasApplied) {
   client.setChampion(103);  // Ahri, for whom nothing is saved: the client's keys become the default
+  client.setPatchStatus(500);
   auto& screen = startOnTerminal(kWineUser);
   ASSERT_TRUE(eventually([&] { return countOf(screen.screen(), kBannerStart) == 1; }, 60s))
       << shown(screen, logged());
+  EXPECT_TRUE(titleTells(screen, "keys could not be applied to Ahri")) << shown(screen, logged());
+  client.setPatchStatus(200);
   EXPECT_TRUE(titleTells(screen, "default keys applied to Ahri")) << shown(screen, logged());
   screen.type("Lee Sin");
   screen.press("Enter");
@@ -310,7 +410,11 @@ TEST_P(WineEndToEnd, AMultiWordNameIsSavedWholeAndTheTitleTellsWhatWasApplied) {
        {"Default key bindings applied to Ahri\n", "Key bindings for Lee Sin applied\n"}) {
     EXPECT_EQ(countOf(screen.screen(), line), 1u) << screen.screen();
   }
-  EXPECT_EQ(logTexts(logged()), Texts{kUiError});
+  auto logs = logTexts(logged());
+  ASSERT_FALSE(logs.empty());
+  EXPECT_EQ(logs.front(), "unable to set keybindings");
+  std::erase(logs, "unable to set keybindings");
+  EXPECT_EQ(logs, Texts{kUiError});
 }
 
 // The console's commands show Korean text as typed, and /folder starts Explorer (a stand-in that

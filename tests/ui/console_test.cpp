@@ -101,16 +101,30 @@ TEST(ConsoleWordRule, FailedReadIsPassedOn) {
   EXPECT_EQ(word.error().text(), "unable to read console input: I/O error");
 }
 
-// Console input given piece by piece: text, then the end of input ("<end>", as Ctrl-D in a
-// terminal gives it, after which more can be typed) or a failed read ("<fail>").
+// Console input given piece by piece: text, then the end of input ("<end>"), the end-of-input
+// key of a terminal ("<endkey>", after which more can be typed) or a failed read ("<fail>").
+// "<begun>" is a line begun at a Windows console, the next piece: the wait that reads it cuts it
+// short, and skips it, when its stop signal is raised.
 Console::ByteReader pieces(std::vector<std::string> parts) {
-  return [parts = std::move(parts), piece = std::size_t{0},
-          at = std::size_t{0}](const platform::StopSignal&) mutable -> Result<InputByte> {
+  return [parts = std::move(parts), piece = std::size_t{0}, at = std::size_t{0},
+          begun = false](const platform::StopSignal& stop) mutable -> Result<InputByte> {
+    if (begun) {
+      begun = false;
+      if (stop.raised()) {
+        ++piece;
+        return InputByte{InputByte::Kind::Cut, 0};
+      }
+    }
     while (piece < parts.size()) {
       const std::string& part = parts[piece];
-      if (part == "<end>" || part == "<fail>") {
+      if (part == "<end>" || part == "<fail>" || part == "<endkey>" || part == "<begun>") {
         ++piece;
         if (part == "<fail>") return Error("unable to read console input: Bad file descriptor");
+        if (part == "<endkey>") return InputByte{InputByte::Kind::EndKey, 0};
+        if (part == "<begun>") {
+          begun = true;
+          return InputByte{InputByte::Kind::LineBegun, 0};
+        }
         return InputByte{InputByte::Kind::End, 0};
       }
       if (at < part.size())
@@ -152,6 +166,73 @@ TEST(ConsoleWordRule, EndedIsDecidedByEachRead) {
     }
     EXPECT_EQ(seen, c.reads);
   }
+}
+
+// The end-of-input key typed at a terminal drops what was typed of its line and tells the player,
+// and the read goes on: the input is not over. A line cut short at a Windows console is not
+// used, and neither is its rest, the next line, which the player is told of unless it is empty.
+TEST(ConsoleWordRule, TheEndOfInputKeyAndALineCutShortAreNotUsed) {
+  const std::string endKey = std::string(kEndKeyTyped) + "\n";
+  struct Case {
+    const char* name;
+    std::vector<std::string> parts;
+    std::vector<std::string> reads;  // "-" a read that the stop signal ended
+    std::string printed;
+  };
+  const std::vector<Case> cases = {
+      {"end-of-input key alone", {"<endkey>", "Lux\n"}, {"Lux", "!ended"}, endKey},
+      {"end-of-input key after part of a line",
+       {"Ah", "<endkey>", "<endkey>", " Lux\n"},
+       {"Lux", "!ended"},
+       endKey + endKey},
+      {"a line cut short, then its rest",
+       {"<begun>", "Lee S", "in\n", "Ahri\n"},
+       {"-", "Ahri", "!ended"},
+       restNotUsed("in") + "\n"},
+      {"a line cut short, then an empty rest",
+       {"<begun>", "Lee S", "\n", "Ahri\n"},
+       {"-", "Ahri", "!ended"},
+       ""},
+      {"a rest of several words",
+       {"<begun>", "Lee", " Sin  x\n"},
+       {"-", "!ended"},
+       restNotUsed("Sin  x") + "\n"},
+      {"the end-of-input key ends a rest too",
+       {"<begun>", "Le", "<endkey>", "Lux\n"},
+       {"-", "Lux", "!ended"},
+       endKey},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    Console console(pieces(c.parts));
+    platform::StopSignal stop;
+    stop.raise();  // as when a turn ends while a line is being typed
+    platform::StopSignal never;
+    std::vector<std::string> seen;
+    ::testing::internal::CaptureStdout();
+    while (seen.size() < c.reads.size()) {
+      // The first read is the one that the turn's end cuts short.
+      auto word = console.ReadWord(seen.empty() ? stop : never);
+      seen.push_back(!word ? (console.Ended() ? "!ended" : "!") : word->word ? *word->word : "-");
+    }
+    EXPECT_EQ(::testing::internal::GetCapturedStdout(), c.printed);
+    EXPECT_EQ(seen, c.reads);
+  }
+}
+
+// Between turns a line being typed at a Windows console is finished, not cut short.
+TEST(ConsoleWordRule, ALineBegunIsFinishedWhenAskedEvenOnceTheStopSignalIsRaised) {
+  Console console(pieces({"<begun>", "Ahri\n", "<begun>", "Lux\n"}));
+  platform::StopSignal stop;
+  stop.raise();
+  auto word = console.ReadWord(stop, Console::OnStop::finish);
+  ASSERT_TRUE(word.ok());
+  EXPECT_EQ(word->word, "Ahri");
+  // The stop signal is still watched while no line has begun.
+  TextInput waiting("");
+  auto stopped = waiting.console.ReadWord(stop, Console::OnStop::finish);
+  ASSERT_TRUE(stopped.ok());
+  EXPECT_FALSE(stopped->word.has_value());
 }
 
 }  // namespace
