@@ -97,17 +97,21 @@ std::mutex& SettingsDB::lockFor(const std::string& fileName) {
 
 Result<std::optional<keybindings::KeyBindings>> SettingsDB::GetKeyBindings(
     std::string_view champion) {
-  auto fileName = championToFileName(champion);
-  if (!fileName) return fileName.error();
+  auto reading = ReadSettings(champion);
+  if (!reading) return reading.error();
+  if (reading->damaged) {
+    return wrap("unable parse data file into champion key bindings: %s", *reading->damaged);
+  }
+  return std::move(reading->bindings);
+}
 
-  std::lock_guard fileLock(lockFor(*fileName));
-  auto content = readBytes(*fileName);
+Result<SettingsDB::Reading> SettingsDB::ReadSettings(std::string_view name) {
+  auto content = ReadFile(name);
   if (!content) return content.error();
-  if (!*content || (*content)->empty()) return std::optional<keybindings::KeyBindings>();
-
+  if (!*content || (*content)->empty()) return Reading{};
   auto read = keybindings::ReadKeyBindings(**content, json::ReadMode::Strict);
-  if (!read) return wrap("unable parse data file into champion key bindings: %s", read.error());
-  return std::optional<keybindings::KeyBindings>(std::move(*read));
+  if (!read) return Reading{std::nullopt, read.error()};
+  return Reading{std::move(*read), std::nullopt};
 }
 
 Status SettingsDB::PutKeyBindings(std::string_view champion,

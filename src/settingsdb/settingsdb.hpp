@@ -44,6 +44,13 @@ class SettingsDB {
   Result<std::vector<std::string>> SavedNames();
   // The bytes of `name`'s file; nullopt when there is none.
   Result<std::optional<std::string>> ReadFile(std::string_view name);
+  // `name`'s file as read by GetKeyBindings, with a file whose bytes are no settings document told
+  // apart from one that cannot be read: `damaged` says why, and is not an error of the read.
+  struct Reading {
+    std::optional<keybindings::KeyBindings> bindings;  // none: no file, or an empty one
+    std::optional<Error> damaged;
+  };
+  Result<Reading> ReadSettings(std::string_view name);
   // Saves as PutKeyBindings does, and gives the bytes that the file held before (nullopt: there
   // was none) and those it holds now.
   struct Replaced {
