@@ -24,7 +24,7 @@ Background::Background(const lolclient::LoLClient& lolClient,
       settingsDB(settingsDB),
       memory(memory),
       wait(std::move(wait)),
-      announcer(championMap, memory.announced) {}
+      announcer(championMap, memory) {}
 
 Status Background::Loop(const platform::StopSignal& quit) {
   // The turn's first request may find the client still starting: it waits for it, in the
@@ -66,14 +66,13 @@ Status Background::ChampSelect() {
   }
   // A text that cannot be made is never remembered: the patch then reports why.
   auto plain = bindings->MarshalJSON(false);
-  const auto& accepted = memory.accepted;
-  if (plain && accepted && accepted->champion == *champion && accepted->plain == *plain) return {};
+  if (plain && memory.Accepted(*champion, *plain)) return {};
   if (auto patched = lolClient.PatchKeyBindings(*bindings); !patched) {
     plog::ErrorfWithBackup("unable to set keybindings", "unable to set keybindings: %s",
                            patched.error().text());
     return {};
   }
-  if (plain) memory.accepted = ChampSelectMemory::Accepted{*champion, std::move(*plain)};
+  if (plain) memory.Accept(*champion, std::move(*plain));
   announcer.Applied(*champion, ownFile);
   return {};
 }
@@ -97,7 +96,7 @@ Result<Background::Saved> Background::savedBindings(std::int64_t champion) {
 }
 
 void Background::logOnce(const std::string& line) {
-  if (memory.logged.insert(line).second) plog::Println(line);
+  if (memory.MarkLogged(line)) plog::Println(line);
 }
 
 void Background::forgetChampSelect() {

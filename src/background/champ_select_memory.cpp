@@ -5,19 +5,39 @@
 namespace varlo::background {
 
 void ChampSelectMemory::ClientFound(std::string_view port, std::string_view token) {
-  if (client && client->first == port && client->second == token) return;
+  if (client_ && client_->first == port && client_->second == token) return;
   Forget();
-  client.emplace(port, token);
+  client_.emplace(port, token);
 }
 
 void ChampSelectMemory::Forget() {
-  accepted.reset();
-  announced.reset();
-  logged.clear();
+  accepted_.reset();
+  announced_.reset();
+  logged_.clear();
+}
+
+bool ChampSelectMemory::Accepted(std::int64_t champion, std::string_view plain) const {
+  return accepted_ && accepted_->champion == champion && accepted_->plain == plain;
+}
+
+void ChampSelectMemory::Accept(std::int64_t champion, std::string plain) {
+  accepted_ = AcceptedBindings{champion, std::move(plain)};
+}
+
+bool ChampSelectMemory::Announced(std::int64_t champion, bool ownFile) const {
+  return announced_ && announced_->champion == champion && announced_->ownFile == ownFile;
+}
+
+void ChampSelectMemory::Announce(std::int64_t champion, bool ownFile, std::string title) {
+  announced_ = Announcement{champion, ownFile, std::move(title)};
 }
 
 std::string ChampSelectMemory::Title() const {
-  return announced ? announced->title : std::string(status::kReady);
+  return announced_ ? announced_->title : std::string(status::kReady);
+}
+
+bool ChampSelectMemory::MarkLogged(const std::string& line) {
+  return logged_.insert(line).second;
 }
 
 }  // namespace varlo::background

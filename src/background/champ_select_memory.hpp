@@ -17,33 +17,44 @@ namespace varlo::background {
 // one (a client closed and opened again) starts afresh.
 class ChampSelectMemory {
  public:
-  // The bindings that the client last accepted, as sent, and for which champion.
-  struct Accepted {
-    std::int64_t champion = 0;
-    std::string plain;
-  };
-  // What the player was last told was applied, and the window title's state that tells it.
-  struct Announced {
-    std::int64_t champion = 0;
-    bool ownFile = false;
-    std::string title;
-  };
-
   // A turn has found the client at `port` with `token`: what was kept of another client is
   // forgotten.
   void ClientFound(std::string_view port, std::string_view token);
   // Champion select is over: the next one starts afresh.
   void Forget();
+
+  // Whether the bindings that the client last accepted, as sent, are `plain` for `champion`.
+  bool Accepted(std::int64_t champion, std::string_view plain) const;
+  // The client has accepted `plain` for `champion`.
+  void Accept(std::int64_t champion, std::string plain);
+
+  // Whether the player was last told that `champion`'s own bindings (`ownFile`) or the default
+  // ones were applied.
+  bool Announced(std::int64_t champion, bool ownFile) const;
+  // The player has been told so, and the window's title now says `title`.
+  void Announce(std::int64_t champion, bool ownFile, std::string title);
   // The window title's state for a turn that begins now: what was told last, or else ready.
   std::string Title() const;
 
-  std::optional<Accepted> accepted;
-  std::optional<Announced> announced;
-  std::set<std::string> logged;
+  // Records that `line` is logged in this champion select: false when it was already.
+  bool MarkLogged(const std::string& line);
 
  private:
+  struct AcceptedBindings {
+    std::int64_t champion = 0;
+    std::string plain;
+  };
+  struct Announcement {
+    std::int64_t champion = 0;
+    bool ownFile = false;
+    std::string title;
+  };
+
+  std::optional<AcceptedBindings> accepted_;
+  std::optional<Announcement> announced_;
+  std::set<std::string> logged_;
   // The client this memory belongs to; none before the first turn.
-  std::optional<std::pair<std::string, std::string>> client;
+  std::optional<std::pair<std::string, std::string>> client_;
 };
 
 }  // namespace varlo::background
