@@ -75,8 +75,9 @@ void run() {
   // changes in the client.
   background::ChampSelectMemory memory;
   ui::UndoHistory history;  // the console's changes, which /undo takes back in any later turn
+  discovery::ClientNotice notice;
   for (;;) {
-    auto client = discovery::waitForPortAndToken(opSys);
+    auto client = discovery::waitForPortAndToken(opSys, notice);
     if (!client)
       plog::FatalfWithCode("001", "unable to find the client: %s", client.error().text());
     memory.ClientFound(client->port, client->authToken);
