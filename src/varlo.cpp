@@ -85,8 +85,10 @@ void run() {
     auto lolClient =
         lolclient::NewLoLClient(client->authToken, "https://127.0.0.1:%s/", client->port);
 
-    const auto& championMap = championMapForTurn(staticData, datadragon::NewDataDragonClient(),
-                                                 cache ? &*cache : nullptr);
+    // Named: GCC takes the table that a call with a temporary argument gives for one that may
+    // dangle (-Wdangling-reference).
+    const auto dataDragon = datadragon::NewDataDragonClient();
+    const auto& championMap = championMapForTurn(staticData, dataDragon, cache ? &*cache : nullptr);
 
     auto settingsDB = settingsdb::NewSettingsDB(opSys, dataFolder);
     if (!settingsDB) {
