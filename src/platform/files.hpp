@@ -27,6 +27,8 @@ Result<std::string> absolutePath(const std::string& path);
 // The value of an environment variable; unset gives the empty text.
 std::string environmentValue(const char* name);
 
+// The bytes of the regular file `path`. Anything else (a folder, a device, a pipe) is an error,
+// given at once: it is never read, nor waited for.
 Result<std::string> readWholeFile(const std::string& path);
 
 // The names of the regular files directly in `folder`, in no particular order: no folders, and

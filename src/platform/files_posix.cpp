@@ -185,11 +185,14 @@ std::string environmentValue(const char* name) {
 }
 
 Result<std::string> readWholeFile(const std::string& path) {
-  Descriptor fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
+  // Opened without waiting, as a pipe or a device would make the open wait for a writer or a
+  // line, and never made the controlling terminal; read only once it proves a regular file.
+  Descriptor fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY));
   if (fd.get() < 0) return systemError("open", path, errno);
   struct stat info {};
   if (::fstat(fd.get(), &info) != 0) return systemError("stat", path, errno);
   if (S_ISDIR(info.st_mode)) return systemError("read", path, EISDIR);
+  if (!S_ISREG(info.st_mode)) return Error("read " + path + ": not a regular file");
 
   std::string content;
   char chunk[16384];

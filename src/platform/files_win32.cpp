@@ -140,6 +140,10 @@ Result<std::string> readWholeFile(const std::string& path) {
     DWORD code = ::GetLastError();
     return systemError("open " + path, code);
   }
+  // A device (the console, a serial port) or a pipe would keep the read waiting.
+  if (::GetFileType(file.get()) != FILE_TYPE_DISK) {
+    return Error("read " + path + ": not a regular file");
+  }
   std::string content;
   char buffer[65536];
   for (;;) {

@@ -73,6 +73,18 @@ TEST(FilesTest, ReadWholeFileGivesTheBytesOrAnError) {
   EXPECT_FALSE(readWholeFile(utf8(folder.path() / "folder.json")).ok());
 }
 
+// A device is no settings file, though it opens: reading the console's would wait for a line.
+TEST(FilesTest, ReadWholeFileRefusesADeviceAtOnce) {
+#ifdef _WIN32
+  const std::string device = "NUL";
+#else
+  const std::string device = "/dev/null";
+#endif
+  auto read = readWholeFile(device);
+  ASSERT_FALSE(read.ok());
+  EXPECT_EQ(read.error().text(), "read " + device + ": not a regular file");
+}
+
 TEST(FilesTest, RegularFilesInNamesFilesOnlyAndRemoveFileDeletesOne) {
   ScratchFolder folder;
   folder.write("ahri.json", "{}");
