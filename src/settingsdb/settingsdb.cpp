@@ -34,6 +34,35 @@ std::string windowsDataFolder() {
   return profile + "/Documents/VarloData";
 }
 
+// The names that Windows keeps for its devices: a file named so, alone or before any extension,
+// in any letter case, opens the device (the console, a serial port...) rather than a file.
+bool isDeviceName(std::string_view name) {
+  std::string base = platform::toLowerSimple(name.substr(0, name.find('.')));
+  // Blanks before the extension are dropped as Windows drops them: "nul .json" is the device.
+  while (!base.empty() && base.back() == ' ') base.pop_back();
+  for (std::string_view device : {"con", "prn", "aux", "nul", "conin$", "conout$"}) {
+    if (base == device) return true;
+  }
+  if (base.size() < 4 || (!base.starts_with("com") && !base.starts_with("lpt"))) return false;
+  const std::string_view number = std::string_view(base).substr(3);
+  return (number.size() == 1 && number[0] >= '0' && number[0] <= '9') || number == "\xC2\xB9" ||
+         number == "\xC2\xB2" || number == "\xC2\xB3";  // ¹ ² ³
+}
+
+// Whether a settings file named `fileName` for `name` could not be made on every kind: `name`
+// holds a character that Windows forbids in a file name (a NUL would also cut the name short at the
+// system's door, saving under another name than the one typed), a device name, or a file name
+// longer than 255 bytes: file systems hold 255 bytes (Linux) or 255 UTF-16 units (Windows, macOS)
+// in a name, and no text has more UTF-16 units than UTF-8 bytes.
+bool fileNameProblem(std::string_view name, const std::string& fileName) {
+  constexpr std::string_view kForbidden = "<>:\"/\\|?*";
+  constexpr std::size_t kLongestFileName = 255;
+  const bool control = std::any_of(name.begin(), name.end(),
+                                   [](char c) { return static_cast<unsigned char>(c) < 0x20; });
+  return control || name.find_first_of(kForbidden) != std::string_view::npos ||
+         isDeviceName(name) || fileName.size() > kLongestFileName;
+}
+
 Status removeSettingsFile(const std::string& fileName) {
   if (auto removed = platform::removeFile(fileName); !removed) {
     return wrap("unable to remove champion settings data file: %s", removed.error());
@@ -80,14 +109,13 @@ Result<std::shared_ptr<SettingsDB>> NewSettingsDB(const opsys::OpSys& opSys,
 }
 
 Result<std::string> championToFileName(std::string_view champion) {
-  // A settings file is always a single file directly in the data folder. A NUL would cut the
-  // name short at the system's door, saving under another name than the one typed.
-  constexpr std::string_view kRefused("/\\:\0", 4);
-  if (champion.find_first_of(kRefused) != std::string_view::npos || champion == "." ||
-      champion == "..") {
-    return Error(fill("invalid champion name: %s", champion));
+  // A settings file is always a single file directly in the data folder, and one that every
+  // kind's file system can hold under the name it is given (see fileNameProblem).
+  std::string fileName = platform::toLowerSimple(champion) + ".json";
+  if (champion == "." || champion == ".." || fileNameProblem(champion, fileName)) {
+    return Error(fill("invalid champion name, which cannot be a file name: %s", champion));
   }
-  return platform::toLowerSimple(champion) + ".json";
+  return fileName;
 }
 
 std::mutex& SettingsDB::lockFor(const std::string& fileName) {

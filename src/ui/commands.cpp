@@ -61,9 +61,7 @@ void Commands::Run(const Result<Command>& command) {
 
 void Commands::remove(std::string_view typed) {
   const Named named = names.ForFile(typed);
-  if (!settingsdb::championToFileName(named.name)) {
-    return platform::printLine("Nothing is saved for " + named.shown + ".");
-  }
+  if (!named.fileName) return platform::printLine(cannotBeSaved(named));
   auto removed = settingsDB.RemoveFile(named.name);
   if (!removed) {
     return platform::printLine("The key bindings saved for " + named.shown +
@@ -158,8 +156,8 @@ void Commands::list() {
 
 void Commands::show(std::string_view typed) {
   const Named named = names.ForFile(typed);
-  auto saved = settingsdb::championToFileName(named.name) ? readSaved(settingsDB, named.name)
-                                                          : SavedBindings{};
+  if (!named.fileName) return platform::printLine(cannotBeSaved(named));
+  auto saved = readSaved(settingsDB, named.name);
   if (saved.problem) {
     return platform::printLine("The key bindings saved for " + named.shown +
                                " cannot be read: " + *saved.problem + ".");

@@ -1,9 +1,42 @@
 #include "ui/typed_names.hpp"
 
+#include "common/utf8.hpp"
 #include "platform/text.hpp"
 #include "plog/plog.hpp"
 
 namespace varlo::ui {
+namespace {
+
+// The name, its file and how the player is told it.
+Named named(std::string name, std::string shown,
+            const datadragon::models::Champion* champion = nullptr) {
+  auto fileName = settingsdb::championToFileName(name);
+  return {std::move(name), std::move(shown), champion,
+          fileName ? std::optional<std::string>(std::move(*fileName)) : std::nullopt};
+}
+
+Named word(std::string lower) {
+  std::string shown = "\"" + shortened(lower) + "\"";
+  return named(std::move(lower), std::move(shown));
+}
+
+}  // namespace
+
+std::string shortened(std::string_view text) {
+  constexpr std::size_t kShownCharacters = 40;
+  const char* p = text.data();
+  const char* end = p + text.size();
+  for (std::size_t count = 0; p < end; ++count) {
+    if (count == kShownCharacters) return std::string(text.data(), p) + "\u2026";
+    const std::size_t length = utf8::validLength(p, end);
+    p += length == 0 ? 1 : length;
+  }
+  return std::string(text);
+}
+
+std::string cannotBeSaved(const Named& named) {
+  return "No key bindings can be saved under " + named.shown + ": it cannot be a file name.";
+}
 
 TypedNames::TypedNames(const lolclient::LoLClient& lolClient,
                        const datadragon::ChampionMap& championMap,
@@ -40,22 +73,23 @@ Named TypedNames::ForSave(std::string_view typed) {
   const std::string lower = platform::toLowerSimple(typed);
   // "default" in any case, full-width letters too.
   if (platform::toLowerSimple(platform::normalizeNfkc(typed)) == "default") {
-    return {"default", "default"};
+    return named("default", "default");
   }
   const auto* champion = champions.Find(typed);
   if (!champion) champion = findLocalized(typed);
-  if (champion) return {platform::toLowerSimple(champion->Name), champion->Name, champion};
-  return {lower, "\"" + lower + "\""};
+  if (champion) return named(platform::toLowerSimple(champion->Name), champion->Name, champion);
+  return word(lower);
 }
 
 Named TypedNames::ForFile(std::string_view typed) {
-  Named named = ForSave(typed);
-  const std::string word = platform::toLowerSimple(typed);
-  if (named.champion && word != named.name && settingsdb::championToFileName(word)) {
-    auto bytes = settingsDB.ReadFile(word);
-    if (!bytes || *bytes) named = {word, "\"" + word + "\""};  // there, readable or not
+  Named found = ForSave(typed);
+  Named typedWord = word(platform::toLowerSimple(typed));
+  if (found.champion && typedWord.name != found.name && typedWord.fileName) {
+    // Only a file known to be there is the word's: a read that failed tells nothing of it.
+    auto bytes = settingsDB.ReadFile(typedWord.name);
+    if (bytes && *bytes) return typedWord;
   }
-  return named;
+  return found;
 }
 
 const datadragon::models::Champion* TypedNames::Suggest(std::string_view typed) const {

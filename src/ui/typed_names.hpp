@@ -26,12 +26,21 @@ using Clock = std::function<std::chrono::steady_clock::time_point()>;
 inline constexpr std::chrono::seconds kLocalizedNamesRetryWait{10};
 
 // A name as the store takes it, and as the player is told it: a champion's listed `Name`,
-// "default", or a word in double quotes.
+// "default", or a word in double quotes, shortened (see shortened).
 struct Named {
   std::string name;
   std::string shown;
   const datadragon::models::Champion* champion = nullptr;
+  // The settings file that the store keeps it in; none for a word that cannot be a file name.
+  std::optional<std::string> fileName;
 };
+
+// `text` as a message shows it: its first 40 characters and "…" when it is longer.
+std::string shortened(std::string_view text);
+
+// What the player is told of a word that can never be a file name (see
+// settingsdb::championToFileName): that nothing can be saved under it.
+std::string cannotBeSaved(const Named& named);
 
 class TypedNames {
  public:
@@ -41,6 +50,7 @@ class TypedNames {
   // What `typed` names, found as a save finds it: "default", a champion by any spelling that
   // folds to its English name, its ID or its name in the client's language, or else the word.
   // A champion's file is named after its listed `Name`, which is what the watcher looks for.
+  // `typed` is taken as the player typed it: trimmed, unquoted (see unquoted).
   Named ForSave(std::string_view typed);
   // The settings file that `typed` names for /show and /remove: as ForSave finds it, except that
   // a file saved under the word itself while the word named no champion (by a Varlo that did not

@@ -14,18 +14,22 @@ UI::UI(const lolclient::LoLClient& lolClient, const datadragon::ChampionMap& cha
       commands(championMap, settingsDB, names, history) {}
 
 // A line names "default" or a champion (see TypedNames::ForSave), or else, when it holds one
-// word, that word itself.
-Result<UI::SaveName> UI::resolve(const ConsoleWord& line) {
-  Named named = names.ForSave(*line.word);
+// word that can be a file name, that word itself.
+Result<UI::SaveName> UI::resolve(std::string_view typed, bool severalWords) {
+  Named named = names.ForSave(typed);
   if (named.champion || named.name == "default") return SaveName{std::move(named), {}};
-  if (line.severalWords) {
+  if (severalWords) {
     return Error("expected newline: a line must hold one word or a champion's name");
+  }
+  if (!named.fileName) {
+    platform::printLine(cannotBeSaved(named));
+    return Error(fill("the word cannot be a file name: %s", named.name));
   }
   // Built whole, not filled in: the word may hold "%s" itself.
   SaveName save{named,
-                {"No champion is named \"" + *line.word + "\"; the bindings were saved under \"" +
-                 named.name + "\"."}};
-  if (const auto* meant = names.Suggest(*line.word)) {
+                {"No champion is named \"" + shortened(typed) +
+                 "\"; the bindings were saved under " + named.shown + "."}};
+  if (const auto* meant = names.Suggest(typed)) {
     save.notices.push_back("Did you mean " + meant->Name +
                            "? Type it to save the bindings for that champion.");
   }
@@ -42,11 +46,14 @@ Status UI::Loop(const platform::StopSignal& quit) {
     auto line = console.ReadWord(quit);
     if (!line) return line.error();
     if (!line->word) return {};  // the stop signal ended the wait for a line
-    if (auto command = parseCommand(*line->word)) {
+    // Quotes around the whole line are dropped first: "default" is default.
+    const std::string_view typed = unquoted(*line->word);
+    if (typed.empty()) return Error("unexpected newline: a line must hold one word");
+    if (auto command = parseCommand(typed)) {
       commands.Run(*command);
       continue;
     }
-    auto save = resolve(*line);
+    auto save = resolve(typed, line->severalWords);
     if (!save) return save.error();
 
     auto bindings = lolClient.GetKeyBindings();

@@ -2,6 +2,7 @@
 
 #include <chrono>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "common/result.hpp"
@@ -38,7 +39,7 @@ class UI {
     Named named;
     std::vector<std::string> notices;
   };
-  Result<SaveName> resolve(const ConsoleWord& line);
+  Result<SaveName> resolve(std::string_view typed, bool severalWords);
 
   const lolclient::LoLClient& lolClient;
   settingsdb::SettingsDB& settingsDB;

@@ -194,12 +194,56 @@ TEST(ChampionToFileNameTest, LowerCasesAndAppendsTheExtension) {
   }
 }
 
-TEST(ChampionToFileNameTest, RefusesNamesThatLeaveOrNameTheFolder) {
-  for (const std::string& champion : std::vector<std::string>{
-           "a/b", "/", "a\\b", "C:x", ":", ".", "..", "../ahri", std::string("ahri\0x", 6)}) {
+// Names that would leave the folder or name it, and names that cannot be a file's on Windows: its
+// forbidden characters, its device names (a file named so opens the device: reading "con.json"
+// waits for a line typed at the console), and names longer than a file system holds.
+TEST(ChampionToFileNameTest, RefusesNamesThatCannotBeFileNames) {
+  const auto repeated = [](const std::string& text, int times) {
+    std::string all;
+    for (int i = 0; i < times; ++i) all += text;
+    return all;
+  };
+  for (const std::string& champion : std::vector<std::string>{"a/b",
+                                                              "/",
+                                                              "a\\b",
+                                                              "C:x",
+                                                              ":",
+                                                              ".",
+                                                              "..",
+                                                              "../ahri",
+                                                              std::string("ahri\0x", 6),
+                                                              "a<b",
+                                                              "a>b",
+                                                              "\"Lee Sin\"",
+                                                              "a|b",
+                                                              "a?",
+                                                              "*",
+                                                              "tab\there",
+                                                              "\x1F",
+                                                              "con",
+                                                              "CON",
+                                                              "Nul",
+                                                              "aux.txt",
+                                                              "prn.",
+                                                              "nul .x",
+                                                              "com1",
+                                                              "COM9",
+                                                              "lpt0",
+                                                              "LPT5.json",
+                                                              "com\xC2\xB9",
+                                                              "conin$",
+                                                              "CONOUT$",
+                                                              std::string(251, 'a'),
+                                                              repeated("\xEC\x95\x84", 84)}) {
     auto made = championToFileName(champion);
     ASSERT_FALSE(made) << champion;
-    EXPECT_EQ(made.error().text(), "invalid champion name: " + champion);
+    EXPECT_EQ(made.error().text(),
+              "invalid champion name, which cannot be a file name: " + champion);
+  }
+  for (const std::string& champion :
+       std::vector<std::string>{"conan", "console", "com10", "lpt", "com", "a.con", "nul-x",
+                                "Kog'Maw", std::string(250, 'a'), repeated("\xEC\x95\x84", 83)}) {
+    EXPECT_TRUE(championToFileName(champion)) << champion;
   }
 }
 
@@ -266,10 +310,12 @@ TEST_F(StoreTest, RefusedNamesNeverTouchAFile) {
   for (const std::string champion : {"../outside", "..", ".", "a/", "a\\..", ":a"}) {
     auto got = db->GetKeyBindings(champion);
     ASSERT_FALSE(got) << champion;
-    EXPECT_EQ(got.error().text(), "invalid champion name: " + champion);
+    EXPECT_EQ(got.error().text(),
+              "invalid champion name, which cannot be a file name: " + champion);
     auto put = db->PutKeyBindings(champion, record(kLongForm));
     ASSERT_FALSE(put) << champion;
-    EXPECT_EQ(put.error().text(), "invalid champion name: " + champion);
+    EXPECT_EQ(put.error().text(),
+              "invalid champion name, which cannot be a file name: " + champion);
   }
   EXPECT_EQ(testing::readFile(home / "Documents" / "outside.json"), kShortForm);
   EXPECT_EQ(testing::readFile(file("a.json")), kShortForm);

@@ -29,6 +29,8 @@ const std::string kKaisa =
     R"({"GameEvents":{"evtCastSpell1":"[Shift][\u003c]","evtCastSpell3":"[\u00e9]",)"
     R"("evtSmartCastWithIndicatorSpell2":"[Ctrl][w]",)"
     R"("evtSmartPlusSelfCastWithIndicatorSpell4":"[Ctrl][Shift][r]"}})";
+const std::string kNothingSavedLine =
+    "No key bindings saved yet. Enter a champion name to save the client's current keys for it.\n";
 // Spaces and a line feed that no save writes: an undo must bring back these very bytes.
 const std::string kHandWritten = "{ \"GameEvents\" : { \"evtCastSpell1\" : \"[F1]\" } }\n";
 const std::string kClientKeys = R"({"GameEvents":{"evtCastSpell1":"[a]"}})";
@@ -133,7 +135,7 @@ TEST_F(ConsoleCommandsTest, ShowTellsAll28BindingsOfTheFileThatTheNameFinds) {
             "The key bindings saved for Zed cannot be read: the file zed.json is damaged.\n"
             "Nothing is saved for default.\n"
             "No champion is named \"xyzzy\", and nothing is saved under that word.\n"
-            "No champion is named \"a/b\", and nothing is saved under that word.\n");
+            "No key bindings can be saved under \"a/b\": it cannot be a file name.\n");
 }
 
 TEST_F(ConsoleCommandsTest, ShowOfAChampionWithoutAFileTellsWhenTheDefaultKeysCannotBeRead) {
@@ -231,6 +233,63 @@ TEST_F(ConsoleCommandsTest, RemoveOfAListedWordRemovesThatWordsFileThoughTheWord
   // Once the word's file is gone, the word names the champion, as in a save.
   EXPECT_EQ(run("/remove kaisa\n"),
             "Removed the key bindings saved for Kai'Sa. Enter /undo to bring them back.\n");
+}
+
+// Names that can never be file names (a Windows device's, one too long) are answered as names
+// that nothing can be saved under, at once and without a file touched; a long one is shortened.
+TEST_F(ConsoleCommandsTest, ShowAndRemoveOfANameThatCannotBeAFileNameSayWhy) {
+  write("aux.json", kAhri);  // made by hand where the system allows it
+  const std::string longWord(300, 'w');
+  const std::string cannot = ": it cannot be a file name.\n";
+  EXPECT_EQ(run("/show con\n/show AUX\n/remove nul\n/remove com1.txt\n/show " + longWord +
+                "\n/remove " + longWord + "\n/list\n"),
+            "No key bindings can be saved under \"con\"" + cannot +
+                "No key bindings can be saved under \"aux\"" + cannot +
+                "No key bindings can be saved under \"nul\"" + cannot +
+                "No key bindings can be saved under \"com1.txt\"" + cannot +
+                "No key bindings can be saved under \"" + std::string(40, 'w') + "\u2026\"" +
+                cannot + "No key bindings can be saved under \"" + std::string(40, 'w') +
+                "\u2026\"" + cannot + kNothingSavedLine);
+  EXPECT_EQ(read("aux.json"), kAhri);
+}
+
+// Double quotes around a name, or around a whole line, are dropped before anything else, and a
+// command typed in full-width letters is the command.
+TEST_F(ConsoleCommandsTest, QuotesAroundANameAndFullWidthCommandsAreTakenAsTyped) {
+  bench.game.setInputSettings(kClientKeys);
+  const std::string quotedLeeSin = "\"Lee Sin\"";
+  EXPECT_EQ(run(quotedLeeSin + "\n\"default\"\n\uFF02Ahri\uFF02\n/show " + quotedLeeSin +
+                "\n\uFF0F\uFF4C\uFF49\uFF53\uFF54\n/\uFF2C\uFF29\uFF33\uFF34\n\"/remove "
+                "Ahri\"\n/remove \"Lee Sin\"\n"),
+            "Key bindings saved\nKey bindings saved\nKey bindings saved\n"
+            "Key bindings saved for Lee Sin:\n"
+            "   cast  normal  self  quick  quick+indicator  quick+self  quick+self+indicator\n"
+            "Q  [a]   -       -     -      -                -           -\n"
+            "W  -     -       -     -      -                -           -\n"
+            "E  -     -       -     -      -                -           -\n"
+            "R  -     -       -     -      -                -           -\n"
+            "Ahri: Q [a]  W -  E -  R -\n"
+            "Lee Sin: Q [a]  W -  E -  R -\n"
+            "default: Q [a]  W -  E -  R -\n"
+            "Ahri: Q [a]  W -  E -  R -\n"
+            "Lee Sin: Q [a]  W -  E -  R -\n"
+            "default: Q [a]  W -  E -  R -\n"
+            "Removed the key bindings saved for Ahri. Enter /undo to bring them back.\n"
+            "Removed the key bindings saved for Lee Sin. Enter /undo to bring them back.\n");
+  EXPECT_EQ(testing::namesIn(folder()), std::vector<std::string>{"default.json"});
+}
+
+// A word's file that cannot be read is not taken to be there: the name is the champion's.
+TEST_F(ConsoleCommandsTest, AWordFileThatCannotBeReadLeavesTheNameToTheChampion) {
+  write("kai'sa.json", kKaisa);
+  fs::create_directory(folder() / "kaisa.json");
+  const auto out = run("/show kaisa\n/remove kaisa\n");
+  EXPECT_TRUE(out.starts_with("Key bindings saved for Kai'Sa:\n")) << out;
+  EXPECT_TRUE(
+      out.ends_with("Removed the key bindings saved for Kai'Sa. Enter /undo to bring "
+                    "them back.\n"))
+      << out;
+  EXPECT_TRUE(fs::is_directory(folder() / "kaisa.json"));
 }
 
 TEST_F(ConsoleCommandsTest, FolderWithoutAFileManagerToAskPrintsThePathAlone) {
