@@ -75,6 +75,7 @@ void run() {
   // changes in the client.
   background::ChampSelectMemory memory;
   ui::UndoHistory history;  // the console's changes, which /undo takes back in any later turn
+  auto madeDefault = std::make_shared<settingsdb::MadeDefault>();
   discovery::ClientNotice notice;
   for (;;) {
     auto client = discovery::waitForPortAndToken(opSys, notice);
@@ -90,7 +91,7 @@ void run() {
     const auto dataDragon = datadragon::NewDataDragonClient();
     const auto& championMap = championMapForTurn(staticData, dataDragon, cache ? &*cache : nullptr);
 
-    auto settingsDB = settingsdb::NewSettingsDB(opSys, dataFolder);
+    auto settingsDB = settingsdb::NewSettingsDB(opSys, dataFolder, madeDefault);
     if (!settingsDB) {
       plog::FatalfWithCode("103", "unable to open the settings store: %s",
                            settingsDB.error().text());

@@ -61,8 +61,9 @@ Status Background::ChampSelect() {
   if (!bindings) {
     auto current = NoDefaultKeybindings();
     if (!current) return current.error();
+    if (!*current) return {};
     platform::printLine("No default key bindings found. Setting current key bindings as default.");
-    bindings = std::move(*current);
+    bindings = std::move(**current);
   }
   // A text that cannot be made is never remembered: the patch then reports why.
   auto plain = bindings->MarshalJSON(false);
@@ -104,11 +105,14 @@ void Background::forgetChampSelect() {
   status::Show(memory.Title());
 }
 
-Result<keybindings::KeyBindings> Background::NoDefaultKeybindings() {
+Result<std::optional<keybindings::KeyBindings>> Background::NoDefaultKeybindings() {
   auto current = lolClient.GetKeyBindings();
   if (!current) return current.error();
-  if (auto saved = settingsDB.PutDefaultKeyBindings(*current); !saved) return saved.error();
-  return current;
+  // A save of the default bindings may land while the client is asked: it is never overwritten.
+  auto made = settingsDB.CreateDefaultKeyBindings(*current);
+  if (!made) return made.error();
+  if (!*made) return std::optional<keybindings::KeyBindings>();
+  return std::optional<keybindings::KeyBindings>(std::move(*current));
 }
 
 Background NewBackground(const lolclient::LoLClient& lolClient,

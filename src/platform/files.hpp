@@ -45,4 +45,9 @@ Status removeFile(const std::string& path);
 // stays as it was and no temporary file is left behind.
 Status replaceFile(const std::string& path, const std::string& bytes, int newFileMode);
 
+// Writes `bytes` as the new file `path`, complete or not at all, unless something stands at
+// `path` by the moment the file would appear there: then it is left alone, nothing is written
+// and the result is false. A new file gets `newFileMode`. No temporary file is left behind.
+Result<bool> createFile(const std::string& path, const std::string& bytes, int newFileMode);
+
 }  // namespace varlo::platform

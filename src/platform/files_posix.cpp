@@ -115,6 +115,29 @@ Result<std::string> writeTemporary(const std::string& folder, const std::string&
   return name;
 }
 
+// Writes `bytes` to `path` through a descriptor that creates it, and only it: for a file system
+// that has no hard links.
+Result<bool> createExclusively(const std::string& path, const std::string& bytes, int mode) {
+  Descriptor fd(::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, mode));
+  if (fd.get() < 0) {
+    if (errno == EEXIST) return false;
+    return systemError("create", path, errno);
+  }
+  Status written = [&]() -> Status {
+    if (::fchmod(fd.get(), static_cast<mode_t>(mode)) != 0)
+      return systemError("chmod", path, errno);
+    if (auto status = writeAll(fd.get(), bytes, path); !status) return status;
+    if (flushToDisk(fd.get()) != 0) return systemError("sync", path, errno);
+    if (fd.close() != 0) return systemError("close", path, errno);
+    return {};
+  }();
+  if (!written) {
+    ::unlink(path.c_str());
+    return written.error();
+  }
+  return true;
+}
+
 }  // namespace
 
 PathStatus pathStatus(const std::string& path) {
@@ -259,6 +282,25 @@ Status replaceFile(const std::string& path, const std::string& bytes, int newFil
   // leaves the rename less sure to outlive a crash: the save has still happened.
   (void)syncFolder(folder);
   return {};
+}
+
+Result<bool> createFile(const std::string& path, const std::string& bytes, int newFileMode) {
+  std::string folder = folderOf(path);
+  auto temporary = writeTemporary(folder, bytes, newFileMode);
+  if (!temporary) return temporary.error();
+  // A link, unlike a rename, never replaces what stands at its name.
+  const int linked = ::link(temporary->c_str(), path.c_str());
+  const int cause = errno;
+  ::unlink(temporary->c_str());
+  if (linked != 0) {
+    if (cause == EEXIST) return false;
+    if (cause == EPERM || cause == ENOTSUP || cause == EOPNOTSUPP || cause == ENOSYS) {
+      return createExclusively(path, bytes, newFileMode);
+    }
+    return systemError("link", path, cause);
+  }
+  (void)syncFolder(folder);
+  return true;
 }
 
 }  // namespace varlo::platform

@@ -91,8 +91,19 @@ Result<std::shared_ptr<SettingsDB>> NewSettingsDB(const opsys::OpSys& opSys) {
   return NewSettingsDB(opSys, DataFolderPath(opSys));
 }
 
+void MadeDefault::Made(std::string bytes) {
+  std::lock_guard lock(mutex_);
+  bytes_ = std::move(bytes);
+}
+
+bool MadeDefault::Holds(std::string_view bytes) const {
+  std::lock_guard lock(mutex_);
+  return bytes_ && *bytes_ == bytes;
+}
+
 Result<std::shared_ptr<SettingsDB>> NewSettingsDB(const opsys::OpSys& opSys,
-                                                  const Result<std::string>& dataFolder) {
+                                                  const Result<std::string>& dataFolder,
+                                                  std::shared_ptr<MadeDefault> madeDefault) {
   if (!dataFolder) return dataFolder.error();
   std::string path = *dataFolder;
   // Only a path known to be missing is created; whatever else stands there is left alone.
@@ -105,7 +116,7 @@ Result<std::shared_ptr<SettingsDB>> NewSettingsDB(const opsys::OpSys& opSys,
   if (auto entered = platform::changeFolder(path); !entered) {
     return wrap("unable to change into settings directory: %s", entered.error());
   }
-  return std::make_shared<SettingsDB>(std::move(path), opSys);
+  return std::make_shared<SettingsDB>(std::move(path), opSys, std::move(madeDefault));
 }
 
 Result<std::string> championToFileName(std::string_view champion) {
@@ -224,7 +235,7 @@ Result<bool> SettingsDB::RestoreFile(std::string_view name, const std::optional<
   std::lock_guard fileLock(lockFor(*fileName));
   auto now = readBytes(*fileName);
   if (!now) return now.error();
-  const bool remadeDefault = name == kDefaultName && !left;
+  const bool remadeDefault = name == kDefaultName && !left && *now && madeDefault_->Holds(**now);
   if (*now && *now != left && !remadeDefault) return false;
   if (bytes) {
     if (auto restored = platform::replaceFile(*fileName, *bytes, filePerms); !restored) {
@@ -242,6 +253,28 @@ Result<std::optional<keybindings::KeyBindings>> SettingsDB::GetDefaultKeyBinding
 
 Status SettingsDB::PutDefaultKeyBindings(const keybindings::KeyBindings& keyBindings) {
   return PutKeyBindings(kDefaultName, keyBindings);
+}
+
+Result<bool> SettingsDB::CreateDefaultKeyBindings(const keybindings::KeyBindings& keyBindings) {
+  const std::string fileName = std::string(kDefaultName) + ".json";
+  auto bytes = keyBindings.MarshalJSON(true);
+  if (!bytes) return wrap("unable to marshal settings into json: %s", bytes.error());
+
+  std::lock_guard fileLock(lockFor(fileName));
+  auto now = readBytes(fileName);
+  if (!now) return now.error();
+  if (*now && !(*now)->empty()) return false;
+  if (*now) {
+    if (auto saved = platform::replaceFile(fileName, *bytes, filePerms); !saved) {
+      return saved.error();
+    }
+  } else {
+    // Created only where nothing stands by then: another program may save one meanwhile.
+    auto created = platform::createFile(fileName, *bytes, filePerms);
+    if (!created || !*created) return created;
+  }
+  madeDefault_->Made(std::move(*bytes));
+  return true;
 }
 
 }  // namespace varlo::settingsdb

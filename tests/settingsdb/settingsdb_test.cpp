@@ -323,6 +323,52 @@ TEST_F(StoreTest, RefusedNamesNeverTouchAFile) {
   EXPECT_EQ(namesIn(dataFolder), std::vector<std::string>{"a.json"});
 }
 
+// Champion select makes the default file only where none is saved at the moment of writing: a
+// save from the console that lands while it asks the client for its keys is kept.
+TEST_F(StoreTest, CreatingTheDefaultKeepsADefaultSavedSinceTheCheck) {
+  auto checked = db->GetDefaultKeyBindings();
+  ASSERT_TRUE(checked && !checked->has_value());
+  ASSERT_TRUE(db->PutDefaultKeyBindings(record(kLongForm)));  // the console's save, meanwhile
+  auto made = db->CreateDefaultKeyBindings(record(kShortForm));
+  ASSERT_TRUE(made) << made.error().text();
+  EXPECT_FALSE(*made);
+  EXPECT_EQ(readForm("default"), kLongForm);
+
+  // No file, or an empty one, holds no default bindings: the client's become them.
+  for (const bool empty : {false, true}) {
+    fs::remove(file("default.json"));
+    if (empty) scratch.write("home/Documents/VarloData/default.json", "");
+    made = db->CreateDefaultKeyBindings(record(kShortForm));
+    ASSERT_TRUE(made) << made.error().text();
+    EXPECT_TRUE(*made);
+    EXPECT_EQ(testing::readFile(file("default.json")), kShortForm);
+  }
+  EXPECT_EQ(namesIn(dataFolder), std::vector<std::string>{"default.json"});
+}
+
+// /undo of a removal of the default file replaces a default file that champion select made since,
+// in whichever turn's store, only while it holds what champion select wrote.
+TEST_F(StoreTest, RestoringARemovedDefaultReplacesOnlyTheDefaultThatChampionSelectMade) {
+  const auto made = std::make_shared<MadeDefault>();
+  SettingsDB earlier(db->path(), kMac, made), later(db->path(), kMac, made);
+  ASSERT_TRUE(earlier.PutDefaultKeyBindings(record(kLongForm)));
+  auto removed = earlier.RemoveFile("default");
+  ASSERT_TRUE(removed && *removed);
+  ASSERT_TRUE(later.CreateDefaultKeyBindings(record(kShortForm)).value());
+  auto restored = later.RestoreFile("default", std::nullopt, *removed);
+  ASSERT_TRUE(restored) << restored.error().text();
+  EXPECT_TRUE(*restored);
+  EXPECT_EQ(testing::readFile(file("default.json")), **removed);
+
+  // The same bytes written by hand, with no default made by champion select in this session.
+  ASSERT_TRUE(db->RemoveFile("default").value());
+  ASSERT_TRUE(db->PutDefaultKeyBindings(record(kShortForm)));
+  restored = db->RestoreFile("default", std::nullopt, *removed);
+  ASSERT_TRUE(restored) << restored.error().text();
+  EXPECT_FALSE(*restored);
+  EXPECT_EQ(testing::readFile(file("default.json")), kShortForm);
+}
+
 TEST_F(StoreTest, MissingAndEmptyFilesGiveNoRecord) {
   EXPECT_EQ(readForm("Ahri"), "no record");
   EXPECT_EQ(namesIn(dataFolder), std::vector<std::string>{});

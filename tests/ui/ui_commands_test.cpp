@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "keybindings/keybindings.hpp"
 #include "support/champion_lists.hpp"
 #include "support/files.hpp"
 #include "support/scratch.hpp"
@@ -325,7 +326,9 @@ TEST_F(ConsoleCommandsTest, UndoLeavesAFileChangedOutsideVarloSinceAsItIs) {
   fs::remove(folder() / "annie.json");
   write("ahri.json", kHandWritten);
   write("kai'sa.json", kHandWritten);
-  write("default.json", kClientKeys);
+  auto made = bench.store->CreateDefaultKeyBindings(
+      keybindings::ReadKeyBindings(kClientKeys, json::ReadMode::Strict).value());
+  ASSERT_TRUE(made && *made);
   const std::string changed = " were changed outside Varlo since; they are left as they are.\n";
   EXPECT_EQ(run("/undo\n/undo\n/undo\n/undo\n/undo\n"),
             "Undone: the key bindings for Annie are back as they were before.\n"
@@ -337,6 +340,29 @@ TEST_F(ConsoleCommandsTest, UndoLeavesAFileChangedOutsideVarloSinceAsItIs) {
   EXPECT_EQ(read("default.json"), kAhri);
   EXPECT_EQ(read("kai'sa.json"), kHandWritten);
   EXPECT_EQ(read("ahri.json"), kHandWritten);
+}
+
+// A default file made by hand after /remove default is the player's, not champion select's: even
+// one that champion select made first and the player then changed.
+TEST_F(ConsoleCommandsTest, UndoOfRemovingTheDefaultLeavesADefaultFileMadeByHandSince) {
+  const auto clientKeys = keybindings::ReadKeyBindings(kClientKeys, json::ReadMode::Strict).value();
+  write("default.json", kAhri);
+  EXPECT_EQ(run("/remove default\n"),
+            "Removed the key bindings saved for default. Enter /undo to bring them back.\n");
+  write("default.json", kHandWritten);
+  EXPECT_EQ(run("/undo\n"),
+            "Nothing was undone: the key bindings for default were changed outside Varlo since; "
+            "they are left as they are.\n");
+  EXPECT_EQ(read("default.json"), kHandWritten);
+
+  EXPECT_EQ(run("/remove default\n"),
+            "Removed the key bindings saved for default. Enter /undo to bring them back.\n");
+  ASSERT_TRUE(bench.store->CreateDefaultKeyBindings(clientKeys).value());
+  write("default.json", kKaisa);
+  EXPECT_EQ(run("/undo\n"),
+            "Nothing was undone: the key bindings for default were changed outside Varlo since; "
+            "they are left as they are.\n");
+  EXPECT_EQ(read("default.json"), kKaisa);
 }
 
 TEST_F(ConsoleCommandsTest, ARemovalOrUndoThatFailsLeavesTheFilesAndSaysSo) {
