@@ -74,14 +74,16 @@ void run() {
   // Kept across turns, so that a turn ending within a champion select does not undo the player's
   // changes in the client.
   background::ChampSelectMemory memory;
-  ui::UndoHistory history;  // the console's changes, which /undo takes back in any later turn
+  // The console's changes, which /undo takes back in any later turn, and when the client last
+  // failed to give its champion names, which another client's turns forget.
+  ui::SessionMemory consoleMemory;
   auto madeDefault = std::make_shared<settingsdb::MadeDefault>();
   discovery::ClientNotice notice;
   for (;;) {
     auto client = discovery::waitForPortAndToken(opSys, notice);
     if (!client)
       plog::FatalfWithCode("001", "unable to find the client: %s", client.error().text());
-    memory.ClientFound(client->port, client->authToken);
+    if (memory.ClientFound(client->port, client->authToken)) consoleMemory.ForgetNamesFailure();
 
     auto lolClient =
         lolclient::NewLoLClient(client->authToken, "https://127.0.0.1:%s/", client->port);
@@ -98,7 +100,7 @@ void run() {
     }
 
     auto watcher = background::NewBackground(*lolClient, championMap, **settingsDB, memory);
-    auto console = ui::NewUI(*lolClient, championMap, **settingsDB, history);
+    auto console = ui::NewUI(*lolClient, championMap, **settingsDB, consoleMemory);
     status::Show(memory.Title());
     // A client whose process is listed but whose API does not answer is retried calmly.
     if (runWorkers(watcher, console, ui::Console::Standard()))

@@ -4,10 +4,11 @@
 
 namespace varlo::background {
 
-void ChampSelectMemory::ClientFound(std::string_view port, std::string_view token) {
-  if (client_ && client_->first == port && client_->second == token) return;
+bool ChampSelectMemory::ClientFound(std::string_view port, std::string_view token) {
+  if (client_ && client_->first == port && client_->second == token) return false;
   Forget();
   client_.emplace(port, token);
+  return true;
 }
 
 void ChampSelectMemory::Forget() {

@@ -18,8 +18,8 @@ namespace varlo::background {
 class ChampSelectMemory {
  public:
   // A turn has found the client at `port` with `token`: what was kept of another client is
-  // forgotten.
-  void ClientFound(std::string_view port, std::string_view token);
+  // forgotten. True when it is another client than the last turn's, or the first.
+  bool ClientFound(std::string_view port, std::string_view token);
   // Champion select is over: the next one starts afresh.
   void Forget();
 

@@ -40,26 +40,26 @@ std::string cannotBeSaved(const Named& named) {
 
 TypedNames::TypedNames(const lolclient::LoLClient& lolClient,
                        const datadragon::ChampionMap& championMap,
-                       settingsdb::SettingsDB& settingsDB, Clock now)
+                       settingsdb::SettingsDB& settingsDB, SessionMemory& memory, Clock now)
     : lolClient(lolClient),
       championMap(championMap),
       settingsDB(settingsDB),
       champions(championMap),
+      memory(memory),
       now(std::move(now)) {}
 
 const datadragon::models::Champion* TypedNames::findLocalized(std::string_view typed) {
   // A client still loading its game data may fail or give an empty list: neither is kept.
-  if (!localized &&
-      (!localizedFailedAt || now() - *localizedFailedAt >= kLocalizedNamesRetryWait)) {
+  if (!localized && memory.NamesDue(now(), kLocalizedNamesRetryWait)) {
     auto summary = lolClient.GetChampionSummary();
     std::optional<LocalizedNames> names;
     if (summary) names.emplace(*summary, championMap);
     if (names && !names->empty()) {
       localized = std::move(names);
-      localizedFailedAt.reset();
+      memory.ForgetNamesFailure();
     } else {
       // Timed from the failure, not the request: a request that timed out took long itself.
-      localizedFailedAt = now();
+      memory.NamesFailed(now());
       plog::ErrorfWithBackup(
           "Champion names in the client's language unavailable\n",
           "localized champion names not read: %s",

@@ -15,6 +15,7 @@
 #include "settingsdb/settingsdb.hpp"
 #include "ui/champion_names.hpp"
 #include "ui/localized_names.hpp"
+#include "ui/session_memory.hpp"
 
 namespace varlo::ui {
 
@@ -45,7 +46,7 @@ std::string cannotBeSaved(const Named& named);
 class TypedNames {
  public:
   TypedNames(const lolclient::LoLClient& lolClient, const datadragon::ChampionMap& championMap,
-             settingsdb::SettingsDB& settingsDB, Clock now);
+             settingsdb::SettingsDB& settingsDB, SessionMemory& memory, Clock now);
 
   // What `typed` names, found as a save finds it: "default", a champion by any spelling that
   // folds to its English name, its ID or its name in the client's language, or else the word.
@@ -64,7 +65,7 @@ class TypedNames {
   // The champion that `typed` names in the client's language. The client is asked for its names
   // only for words that the English names do not find, and only until it has given them whole
   // (a list that names a champion of the table): after a failure, which is logged, it is asked
-  // again at such a word once kLocalizedNamesRetryWait has gone by.
+  // again at such a word once kLocalizedNamesRetryWait has gone by, in this turn or a later one.
   const datadragon::models::Champion* findLocalized(std::string_view typed);
 
   const lolclient::LoLClient& lolClient;
@@ -72,7 +73,7 @@ class TypedNames {
   settingsdb::SettingsDB& settingsDB;
   ChampionNames champions;
   std::optional<LocalizedNames> localized;
-  std::optional<std::chrono::steady_clock::time_point> localizedFailedAt;
+  SessionMemory& memory;
   Clock now;
 };
 

@@ -5,13 +5,13 @@
 namespace varlo::ui {
 
 UI::UI(const lolclient::LoLClient& lolClient, const datadragon::ChampionMap& championMap,
-       settingsdb::SettingsDB& settingsDB, UndoHistory& history, Console& console, Clock now)
+       settingsdb::SettingsDB& settingsDB, SessionMemory& memory, Console& console, Clock now)
     : lolClient(lolClient),
       settingsDB(settingsDB),
-      history(history),
+      history(memory.History()),
       console(console),
-      names(lolClient, championMap, settingsDB, std::move(now)),
-      commands(championMap, settingsDB, names, history) {}
+      names(lolClient, championMap, settingsDB, memory, std::move(now)),
+      commands(championMap, settingsDB, names, memory.History()) {}
 
 // A line names "default" or a champion (see TypedNames::ForSave), or else, when it holds one
 // word that can be a file name, that word itself.
@@ -68,8 +68,8 @@ Status UI::Loop(const platform::StopSignal& quit) {
 }
 
 UI NewUI(const lolclient::LoLClient& lolClient, const datadragon::ChampionMap& championMap,
-         settingsdb::SettingsDB& settingsDB, UndoHistory& history, Console& console, Clock now) {
-  return UI(lolClient, championMap, settingsDB, history, console, std::move(now));
+         settingsdb::SettingsDB& settingsDB, SessionMemory& memory, Console& console, Clock now) {
+  return UI(lolClient, championMap, settingsDB, memory, console, std::move(now));
 }
 
 }  // namespace varlo::ui

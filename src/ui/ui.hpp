@@ -12,18 +12,18 @@
 #include "settingsdb/settingsdb.hpp"
 #include "ui/commands.hpp"
 #include "ui/console.hpp"
+#include "ui/session_memory.hpp"
 #include "ui/typed_names.hpp"
-#include "ui/undo_history.hpp"
 
 namespace varlo::ui {
 
 // The console command loop: each line names a champion, or "default", under which the client's
 // current bindings are saved, or is a "/" command that shows, removes or takes back what is
-// saved. Saves and removals are recorded in `history`, which outlives the turn.
+// saved. Saves and removals are recorded in the undo history of `memory`, which outlives the turn.
 class UI {
  public:
   UI(const lolclient::LoLClient& lolClient, const datadragon::ChampionMap& championMap,
-     settingsdb::SettingsDB& settingsDB, UndoHistory& history, Console& console,
+     settingsdb::SettingsDB& settingsDB, SessionMemory& memory, Console& console,
      Clock now = std::chrono::steady_clock::now);
   // Its commands hold its names: it stays where it was made.
   UI(const UI&) = delete;
@@ -50,7 +50,7 @@ class UI {
 };
 
 UI NewUI(const lolclient::LoLClient& lolClient, const datadragon::ChampionMap& championMap,
-         settingsdb::SettingsDB& settingsDB, UndoHistory& history,
+         settingsdb::SettingsDB& settingsDB, SessionMemory& memory,
          Console& console = Console::Standard(), Clock now = std::chrono::steady_clock::now);
 
 }  // namespace varlo::ui

@@ -44,7 +44,7 @@ class ConsoleCommandsTest : public ::testing::Test {
   // ends it.
   std::string run(const std::string& typed) {
     TypedConsole input(typed);
-    auto loop = NewUI(*bench.client, champions, *bench.store, history, input.console);
+    auto loop = NewUI(*bench.client, champions, *bench.store, memory, input.console);
     ::testing::internal::CaptureStdout();
     ::testing::internal::CaptureStderr();
     auto ended = loop.Loop(quit);
@@ -67,7 +67,7 @@ class ConsoleCommandsTest : public ::testing::Test {
   }
 
   testing::WorkerBench bench;
-  UndoHistory history;
+  SessionMemory memory;
   datadragon::ChampionMap champions =
       datadragon::models::ReadChampionTable(testing::englishChampionList()).value();
   platform::StopSignal quit;

@@ -49,7 +49,7 @@ class ConsoleLoopTest : public ::testing::Test {
   Status run(const std::string& typed) {
     TypedConsole input(typed);
     // Time stands still: a failure to give the names is not followed by another request.
-    auto loop = NewUI(*bench.client, champions, *bench.store, history, input.console,
+    auto loop = NewUI(*bench.client, champions, *bench.store, memory, input.console,
                       [] { return std::chrono::steady_clock::time_point{}; });
     ::testing::internal::CaptureStdout();
     ::testing::internal::CaptureStderr();
@@ -69,7 +69,7 @@ class ConsoleLoopTest : public ::testing::Test {
   }
 
   WorkerBench bench;
-  UndoHistory history;
+  SessionMemory memory;
   datadragon::ChampionMap champions = testing::listedChampions();
   platform::StopSignal quit;
   std::string printed;
@@ -103,6 +103,7 @@ TEST_F(ConsoleLoopTest, BadLinesEndTheLoopBeforeAskingTheClientForItsBindings) {
                         Case{"Lee Sin\u3000Zhao \n", true}}) {
     SCOPED_TRACE(c.typed);
     bench.game.clearRequests();
+    memory.ForgetNamesFailure();  // each case as with a client of its own
     ASSERT_FALSE(run(c.typed).ok());
     EXPECT_EQ(printed, kConsoleBanner);
     EXPECT_EQ(bench.requestLines(),
@@ -276,6 +277,7 @@ TEST_F(ConsoleLoopTest, NamesTheClientCannotGiveLeaveTheLoopAsItWas) {
     SCOPED_TRACE(reply ? reply->body : "404");
     bench.game.setRawReply(kChampionSummaryPath, reply);
     bench.game.clearRequests();
+    memory.ForgetNamesFailure();  // each case as with a client of its own
     // Two lines that name no champion, then two words that name none: the loop ends as ever.
     ASSERT_FALSE(run("아리\nahir\nLee Sin\n아리 리신\nAnnie\n").ok());
     EXPECT_EQ(printed, std::string(kConsoleBanner) + notice("아리", "아리") + kSaved +
