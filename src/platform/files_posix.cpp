@@ -85,6 +85,22 @@ Status syncFolder(const std::string& folder) {
   return {};
 }
 
+// Gives the file `name` that was just made at `fd` its mode and `bytes`, flushed to disk, and
+// closes it; on failure the file is deleted.
+Status fillNewFile(Descriptor& fd, const std::string& name, const std::string& bytes, int mode) {
+  Status written = [&]() -> Status {
+    // The mode is set outright so that the umask does not change it.
+    if (::fchmod(fd.get(), static_cast<mode_t>(mode)) != 0)
+      return systemError("chmod", name, errno);
+    if (auto status = writeAll(fd.get(), bytes, name); !status) return status;
+    if (flushToDisk(fd.get()) != 0) return systemError("sync", name, errno);
+    if (fd.close() != 0) return systemError("close", name, errno);
+    return {};
+  }();
+  if (!written) ::unlink(name.c_str());
+  return written;
+}
+
 // Where the new content waits until it is renamed over the target. The name never ends in
 // ".json", so a temporary file left by a killed process is never taken for a settings file.
 constexpr char kTemporaryPrefix[] = ".varlo-tmp-";
@@ -99,19 +115,7 @@ Result<std::string> writeTemporary(const std::string& folder, const std::string&
   if (fd.get() < 0) return systemError("create temporary file in", folder, errno);
   name = pattern.data();
 
-  Status written = [&]() -> Status {
-    // The mode is set outright so that the umask does not change it.
-    if (::fchmod(fd.get(), static_cast<mode_t>(mode)) != 0)
-      return systemError("chmod", name, errno);
-    if (auto status = writeAll(fd.get(), bytes, name); !status) return status;
-    if (flushToDisk(fd.get()) != 0) return systemError("sync", name, errno);
-    if (fd.close() != 0) return systemError("close", name, errno);
-    return {};
-  }();
-  if (!written) {
-    ::unlink(name.c_str());
-    return written.error();
-  }
+  if (auto filled = fillNewFile(fd, name, bytes, mode); !filled) return filled.error();
   return name;
 }
 
@@ -123,18 +127,7 @@ Result<bool> createExclusively(const std::string& path, const std::string& bytes
     if (errno == EEXIST) return false;
     return systemError("create", path, errno);
   }
-  Status written = [&]() -> Status {
-    if (::fchmod(fd.get(), static_cast<mode_t>(mode)) != 0)
-      return systemError("chmod", path, errno);
-    if (auto status = writeAll(fd.get(), bytes, path); !status) return status;
-    if (flushToDisk(fd.get()) != 0) return systemError("sync", path, errno);
-    if (fd.close() != 0) return systemError("close", path, errno);
-    return {};
-  }();
-  if (!written) {
-    ::unlink(path.c_str());
-    return written.error();
-  }
+  if (auto filled = fillNewFile(fd, path, bytes, mode); !filled) return filled.error();
   return true;
 }
 
