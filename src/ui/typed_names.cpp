@@ -16,7 +16,8 @@ Named named(std::string name, std::string shown,
 }
 
 Named word(std::string lower) {
-  std::string shown = "\"" + shortened(lower) + "\"";
+  std::string shown = "\"";
+  shown.append(shortened(lower)).append("\"");
   return named(std::move(lower), std::move(shown));
 }
 
@@ -27,7 +28,7 @@ std::string shortened(std::string_view text) {
   const char* p = text.data();
   const char* end = p + text.size();
   for (std::size_t count = 0; p < end; ++count) {
-    if (count == kShownCharacters) return std::string(text.data(), p) + "\u2026";
+    if (count == kShownCharacters) return std::string(text.data(), p).append("\u2026");
     const std::size_t length = utf8::validLength(p, end);
     p += length == 0 ? 1 : length;
   }

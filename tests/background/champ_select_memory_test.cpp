@@ -106,7 +106,9 @@ TEST_F(WatcherTest, ANewTurnInTheSameChampionSelectSendsAndTellsNothingUntilTheB
     EXPECT_EQ(logged, "");
     EXPECT_EQ(status::Shown(), turn.title);
     // The key the player changed stays in the client until other bindings are sent.
-    if (i < 2) EXPECT_EQ(bench.game.inputSettings(), edited);
+    if (i < 2) {
+      EXPECT_EQ(bench.game.inputSettings(), edited);
+    }
   }
 
   // Champion select ends: the next one starts afresh, in this turn or the next.
