@@ -122,12 +122,12 @@ std::string Commands::describeSaved(const std::string& name) {
 }
 
 void Commands::list() {
-  auto names = settingsDB.SavedNames();
-  if (!names) {
+  auto saved = settingsDB.SavedNames();
+  if (!saved) {
     return platform::printLine("The saved key bindings could not be listed: " +
-                               names.error().text());
+                               saved.error().text());
   }
-  if (names->empty()) return platform::printLine(kNothingSaved);
+  if (saved->empty()) return platform::printLine(kNothingSaved);
 
   std::unordered_map<std::string, const datadragon::models::Champion*> byFileName;
   for (const auto& [key, champion] : championMap) {
@@ -136,7 +136,7 @@ void Commands::list() {
   // The names come sorted, and a champion's is its Name lower-cased: the champions stay in order.
   std::vector<std::string> words;
   bool defaultSaved = false;
-  for (const auto& name : *names) {
+  for (const auto& name : *saved) {
     if (name == "default") {
       defaultSaved = true;
     } else if (auto found = byFileName.find(name); found != byFileName.end()) {
