@@ -67,7 +67,7 @@ std::vector<std::string> childEnvironment() {
 // Makes the child of `actions` and `attributes` start with its three standard streams alone:
 // libcurl's sockets, for one, are not close-on-exec, and a file manager has no business with
 // Varlo's connection to the client.
-void inheritStandardStreamsOnly(posix_spawn_file_actions_t& actions,
+void inheritStandardStreamsOnly([[maybe_unused]] posix_spawn_file_actions_t& actions,
                                 [[maybe_unused]] posix_spawnattr_t& attributes) {
 #if defined(POSIX_SPAWN_CLOEXEC_DEFAULT)
   // macOS: only the descriptors that the file actions name are passed on.
@@ -77,7 +77,6 @@ void inheritStandardStreamsOnly(posix_spawn_file_actions_t& actions,
 #else
   // Elsewhere the open descriptors are made close-on-exec here; one that another thread opens
   // meanwhile may still slip through.
-  (void)actions;
   for (int fd = STDERR_FILENO + 1, last = static_cast<int>(::sysconf(_SC_OPEN_MAX)); fd < last;
        ++fd) {
     if (int flags = ::fcntl(fd, F_GETFD); flags != -1) ::fcntl(fd, F_SETFD, flags | FD_CLOEXEC);
