@@ -53,8 +53,9 @@ windows_packages=(g++-mingw-w64-x86-64-posix wine wine64 openssl tmux)
 icon_packages=(librsvg2-bin icoutils)
 
 # What making the Windows release zip needs (scripts/release): the cross-compiler, CMake with CPack,
-# and googletest's sources, which the Windows build's test programs are configured from.
-release_packages=(ca-certificates cmake make googletest g++-mingw-w64-x86-64-posix)
+# googletest's sources, which the Windows build's test programs are configured from, and Python,
+# which makes the player's guide (scripts/player-guide).
+release_packages=(ca-certificates cmake make googletest g++-mingw-w64-x86-64-posix python3)
 
 # What cross-building the mac kind needs (scripts/build-mac): libcurl's headers, apt's source
 # download and dpkg-source to fetch and unpack utf8proc's source, and LLVM's lipo and objdump to

@@ -112,28 +112,34 @@ void run() {
   // Kept across turns, so that a turn ending within a champion select does not undo the player's
   // changes in the client.
   background::ChampSelectMemory memory;
-  ui::UndoHistory history;  // the console's changes, which /undo takes back in any later turn
-  const auto waitForClient = answeringWith([] { return std::string(discovery::waitingMessage()); });
+  // The console's changes, which /undo takes back in any later turn, and when the client last
+  // failed to give its champion names, which another client's turns forget.
+  ui::SessionMemory consoleMemory;
+  auto madeDefault = std::make_shared<settingsdb::MadeDefault>();
+  discovery::ClientNotice notice;
+  const auto waitForClient = answeringWith([&notice] { return std::string(notice.Text()); });
   const auto waitForAnswers = answeringWith([] { return std::string(kClientNotAnswering); });
   for (;;) {
-    auto client = discovery::waitForPortAndToken(opSys, waitForClient);
+    auto client = discovery::waitForPortAndToken(opSys, notice, waitForClient);
     if (!client) fatal("001", kCannotList, "unable to find the client: %s", client.error().text());
-    memory.ClientFound(client->port, client->authToken);
+    if (memory.ClientFound(client->port, client->authToken)) consoleMemory.ForgetNamesFailure();
 
     auto lolClient =
         lolclient::NewLoLClient(client->authToken, "https://127.0.0.1:%s/", client->port);
 
-    const auto& championMap = championMapForTurn(staticData, datadragon::NewDataDragonClient(),
-                                                 cache ? &*cache : nullptr);
+    // Named: GCC takes the table that a call with a temporary argument gives for one that may
+    // dangle (-Wdangling-reference).
+    const auto dataDragon = datadragon::NewDataDragonClient();
+    const auto& championMap = championMapForTurn(staticData, dataDragon, cache ? &*cache : nullptr);
 
-    auto settingsDB = settingsdb::NewSettingsDB(opSys, dataFolder);
+    auto settingsDB = settingsdb::NewSettingsDB(opSys, dataFolder, madeDefault);
     if (!settingsDB) {
       fatal("103", kNoDataFolder, "unable to open the settings store: %s",
             settingsDB.error().text());
     }
 
     auto watcher = background::NewBackground(*lolClient, championMap, **settingsDB, memory);
-    auto console = ui::NewUI(*lolClient, championMap, **settingsDB, history);
+    auto console = ui::NewUI(*lolClient, championMap, **settingsDB, consoleMemory);
     status::Show(memory.Title());
     // A client whose process is listed but whose API does not answer is retried calmly; one that
     // has closed is told of at once, and looked for at once.

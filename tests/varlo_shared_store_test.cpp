@@ -55,8 +55,8 @@ TEST(SharedStoreTest, BothWorkersReadAndSaveOneFileOverOneConnectionUntilTheCons
   std::string typed;
   for (int i = 0; i < 30; ++i) typed += i % 2 == 0 ? "Ahri\n" : "default\n";
   ui::Console input(typing(typed));
-  ui::UndoHistory history;
-  auto console = ui::NewUI(*client, champions, **db, history, input);
+  ui::SessionMemory consoleMemory;
+  auto console = ui::NewUI(*client, champions, **db, consoleMemory, input);
 
   const bool watcherFailed = runWorkers(watcher, console, input);
   const std::string printed = ::testing::internal::GetCapturedStdout();

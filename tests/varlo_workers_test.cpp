@@ -57,7 +57,8 @@ class TurnTest : public ::testing::Test {
     background::ChampSelectMemory memory;
     auto watcher =
         background::NewBackground(*bench.client, bench.champions, *bench.store, memory, wait);
-    auto console = ui::NewUI(*bench.client, bench.champions, *bench.store, history, input.console);
+    auto console =
+        ui::NewUI(*bench.client, bench.champions, *bench.store, consoleMemory, input.console);
     ::testing::internal::CaptureStdout();
     ::testing::internal::CaptureStderr();
     bool failed = runWorkers(watcher, console, input.console);
@@ -67,7 +68,7 @@ class TurnTest : public ::testing::Test {
   }
 
   WorkerBench bench;
-  ui::UndoHistory history;
+  ui::SessionMemory consoleMemory;
   std::string printed, logged;
 };
 

@@ -14,25 +14,24 @@ std::string Announcer::nameOf(std::int64_t champion) const {
 }
 
 void Announcer::Applied(std::int64_t champion, bool ownFile) {
-  if (announced && !announced->refused && announced->champion == champion &&
-      announced->ownFile == ownFile) {
-    return;
-  }
+  if (memory.Announced(champion, ownFile)) return;
   const std::string name = nameOf(champion);
+  std::string title;
   if (ownFile) {
     platform::printLine("Key bindings for " + name + " applied");
-    announced = ChampSelectMemory::Announced{champion, ownFile, name + " keys applied"};
+    title = name + " keys applied";
   } else {
     platform::printLine("Default key bindings applied to " + name);
-    announced = ChampSelectMemory::Announced{champion, ownFile, "default keys applied to " + name};
+    title = "default keys applied to " + name;
   }
-  status::Show(announced->title);
+  status::Show(title);
+  memory.Announce(champion, ownFile, std::move(title));
 }
 
 void Announcer::Refused(std::int64_t champion, bool ownFile) {
-  announced = ChampSelectMemory::Announced{
-      champion, ownFile, "keys could not be applied to " + nameOf(champion), true};
-  status::Show(announced->title);
+  std::string title = "keys could not be applied to " + nameOf(champion);
+  status::Show(title);
+  memory.Refuse(champion, ownFile, std::move(title));
 }
 
 }  // namespace varlo::background

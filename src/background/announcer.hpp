@@ -1,7 +1,6 @@
 #pragma once
 
 #include <cstdint>
-#include <optional>
 #include <string>
 
 #include "background/champ_select_memory.hpp"
@@ -11,13 +10,12 @@ namespace varlo::background {
 
 // Tells the player what the watcher applies, once for each change within a champion select: the
 // champion's own bindings or the default ones, and for which champion. The window's title says it
-// too, until champion select ends. What was told last is kept in `announced`, which outlives the
-// turn (see ChampSelectMemory).
+// too, until champion select ends. What was told last is kept in `memory`, which outlives the
+// turn.
 class Announcer {
  public:
-  Announcer(const datadragon::ChampionMap& championMap,
-            std::optional<ChampSelectMemory::Announced>& announced)
-      : championMap(championMap), announced(announced) {}
+  Announcer(const datadragon::ChampionMap& championMap, ChampSelectMemory& memory)
+      : championMap(championMap), memory(memory) {}
 
   // After the client has accepted a patch: one line on standard output and the window's title,
   // unless the same champion with the same kind of bindings was the last one announced.
@@ -30,7 +28,7 @@ class Announcer {
   std::string nameOf(std::int64_t champion) const;
 
   const datadragon::ChampionMap& championMap;
-  std::optional<ChampSelectMemory::Announced>& announced;
+  ChampSelectMemory& memory;
 };
 
 }  // namespace varlo::background

@@ -24,7 +24,7 @@ Background::Background(const lolclient::LoLClient& lolClient,
       settingsDB(settingsDB),
       memory(memory),
       wait(std::move(wait)),
-      announcer(championMap, memory.announced) {}
+      announcer(championMap, memory) {}
 
 Status Background::Loop(const platform::StopSignal& quit) {
   // The turn's first request may find the client still starting: it waits for it, in the
@@ -61,20 +61,20 @@ Status Background::ChampSelect() {
   if (!bindings) {
     auto current = NoDefaultKeybindings();
     if (!current) return current.error();
+    if (!*current) return {};
     platform::printLine("No default key bindings found. Setting current key bindings as default.");
-    bindings = std::move(*current);
+    bindings = std::move(**current);
   }
   // A text that cannot be made is never remembered: the patch then reports why.
   auto plain = bindings->MarshalJSON(false);
-  const auto& accepted = memory.accepted;
-  if (plain && accepted && accepted->champion == *champion && accepted->plain == *plain) return {};
+  if (plain && memory.Accepted(*champion, *plain)) return {};
   if (auto patched = lolClient.PatchKeyBindings(*bindings); !patched) {
     plog::ErrorfWithBackup("unable to set keybindings", "unable to set keybindings: %s",
                            patched.error().text());
     announcer.Refused(*champion, ownFile);
     return {};
   }
-  if (plain) memory.accepted = ChampSelectMemory::Accepted{*champion, std::move(*plain)};
+  if (plain) memory.Accept(*champion, std::move(*plain));
   announcer.Applied(*champion, ownFile);
   return {};
 }
@@ -98,7 +98,7 @@ Result<Background::Saved> Background::savedBindings(std::int64_t champion) {
 }
 
 void Background::logOnce(const std::string& line) {
-  if (memory.logged.insert(line).second) plog::Println(line);
+  if (memory.MarkLogged(line)) plog::Println(line);
 }
 
 void Background::forgetChampSelect() {
@@ -106,11 +106,14 @@ void Background::forgetChampSelect() {
   status::Show(memory.Title());
 }
 
-Result<keybindings::KeyBindings> Background::NoDefaultKeybindings() {
+Result<std::optional<keybindings::KeyBindings>> Background::NoDefaultKeybindings() {
   auto current = lolClient.GetKeyBindings();
   if (!current) return current.error();
-  if (auto saved = settingsDB.PutDefaultKeyBindings(*current); !saved) return saved.error();
-  return current;
+  // A save of the default bindings may land while the client is asked: it is never overwritten.
+  auto made = settingsDB.CreateDefaultKeyBindings(*current);
+  if (!made) return made.error();
+  if (!*made) return std::optional<keybindings::KeyBindings>();
+  return std::optional<keybindings::KeyBindings>(std::move(*current));
 }
 
 Background NewBackground(const lolclient::LoLClient& lolClient,

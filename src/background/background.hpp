@@ -39,8 +39,9 @@ class Background {
   Status Loop(const platform::StopSignal& quit);
   // One champion-select step.
   Status ChampSelect();
-  // Saves the client's current bindings as the default ones and gives them.
-  Result<keybindings::KeyBindings> NoDefaultKeybindings();
+  // Saves the client's current bindings as the default ones and gives them; none when default
+  // bindings were saved since the step found none, which then apply from the next step.
+  Result<std::optional<keybindings::KeyBindings>> NoDefaultKeybindings();
 
  private:
   // What the store gives a champion-select step: the champion's own bindings, else the default

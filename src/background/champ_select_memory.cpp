@@ -4,20 +4,46 @@
 
 namespace varlo::background {
 
-void ChampSelectMemory::ClientFound(std::string_view port, std::string_view token) {
-  if (client && client->first == port && client->second == token) return;
+bool ChampSelectMemory::ClientFound(std::string_view port, std::string_view token) {
+  if (client_ && client_->first == port && client_->second == token) return false;
   Forget();
-  client.emplace(port, token);
+  client_.emplace(port, token);
+  return true;
 }
 
 void ChampSelectMemory::Forget() {
-  accepted.reset();
-  announced.reset();
-  logged.clear();
+  accepted_.reset();
+  announced_.reset();
+  logged_.clear();
+}
+
+bool ChampSelectMemory::Accepted(std::int64_t champion, std::string_view plain) const {
+  return accepted_ && accepted_->champion == champion && accepted_->plain == plain;
+}
+
+void ChampSelectMemory::Accept(std::int64_t champion, std::string plain) {
+  accepted_ = AcceptedBindings{champion, std::move(plain)};
+}
+
+bool ChampSelectMemory::Announced(std::int64_t champion, bool ownFile) const {
+  return announced_ && !announced_->refused && announced_->champion == champion &&
+         announced_->ownFile == ownFile;
+}
+
+void ChampSelectMemory::Announce(std::int64_t champion, bool ownFile, std::string title) {
+  announced_ = Announcement{champion, ownFile, std::move(title)};
+}
+
+void ChampSelectMemory::Refuse(std::int64_t champion, bool ownFile, std::string title) {
+  announced_ = Announcement{champion, ownFile, std::move(title), true};
 }
 
 std::string ChampSelectMemory::Title() const {
-  return announced ? announced->title : std::string(status::kReady);
+  return announced_ ? announced_->title : std::string(status::kReady);
+}
+
+bool ChampSelectMemory::MarkLogged(const std::string& line) {
+  return logged_.insert(line).second;
 }
 
 }  // namespace varlo::background

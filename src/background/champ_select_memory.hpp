@@ -17,35 +17,48 @@ namespace varlo::background {
 // one (a client closed and opened again) starts afresh.
 class ChampSelectMemory {
  public:
-  // The bindings that the client last accepted, as sent, and for which champion.
-  struct Accepted {
+  // A turn has found the client at `port` with `token`: what was kept of another client is
+  // forgotten. True when it is another client than the last turn's, or the first.
+  bool ClientFound(std::string_view port, std::string_view token);
+  // Champion select is over: the next one starts afresh.
+  void Forget();
+
+  // Whether the bindings that the client last accepted, as sent, are `plain` for `champion`.
+  bool Accepted(std::int64_t champion, std::string_view plain) const;
+  // The client has accepted `plain` for `champion`.
+  void Accept(std::int64_t champion, std::string plain);
+
+  // Whether the player was last told that `champion`'s own bindings (`ownFile`) or the default
+  // ones were applied, and not that the client refused them since.
+  bool Announced(std::int64_t champion, bool ownFile) const;
+  // The player has been told so, and the window's title now says `title`.
+  void Announce(std::int64_t champion, bool ownFile, std::string title);
+  // The client refused the bindings for `champion`, and the window's title now says `title`, until
+  // a patch is accepted and announced again.
+  void Refuse(std::int64_t champion, bool ownFile, std::string title);
+  // The window title's state for a turn that begins now: what was told last, or else ready.
+  std::string Title() const;
+
+  // Records that `line` is logged in this champion select: false when it was already.
+  bool MarkLogged(const std::string& line);
+
+ private:
+  struct AcceptedBindings {
     std::int64_t champion = 0;
     std::string plain;
   };
-  // What the player was last told was applied, or that the client refused, and the window
-  // title's state that tells it.
-  struct Announced {
+  struct Announcement {
     std::int64_t champion = 0;
     bool ownFile = false;
     std::string title;
     bool refused = false;
   };
 
-  // A turn has found the client at `port` with `token`: what was kept of another client is
-  // forgotten.
-  void ClientFound(std::string_view port, std::string_view token);
-  // Champion select is over: the next one starts afresh.
-  void Forget();
-  // The window title's state for a turn that begins now: what was told last, or else ready.
-  std::string Title() const;
-
-  std::optional<Accepted> accepted;
-  std::optional<Announced> announced;
-  std::set<std::string> logged;
-
- private:
+  std::optional<AcceptedBindings> accepted_;
+  std::optional<Announcement> announced_;
+  std::set<std::string> logged_;
   // The client this memory belongs to; none before the first turn.
-  std::optional<std::pair<std::string, std::string>> client;
+  std::optional<std::pair<std::string, std::string>> client_;
 };
 
 }  // namespace varlo::background

@@ -8,10 +8,6 @@
 #include "status/title.hpp"
 
 namespace varlo::discovery {
-
-bool clientErrorDisplayed = false;
-bool clientUnreadableDisplayed = false;
-
 namespace {
 
 constexpr std::string_view kPleaseOpen = "Please open the League of Legends client";
@@ -19,43 +15,41 @@ constexpr std::string_view kCannotRead =
     "The League of Legends client is running, but Varlo cannot read its port and token. If the "
     "client runs as administrator, start Varlo as administrator too.";
 
-// Writes `message` unless it was the last one written about the client: once each time the
-// client goes missing, or turns unreadable.
-void tellOnce(std::string_view message, bool& displayed, bool& otherDisplayed) {
-  if (!displayed) platform::printLine(message);
-  displayed = true;
-  otherDisplayed = false;
-}
-
-void clientFound() {
-  clientErrorDisplayed = false;
-  clientUnreadableDisplayed = false;
-}
-
 }  // namespace
 
-Result<ClientInfo> getClientInfo(const opsys::OpSys& opSys, const ClientSystem& system) {
+std::string_view ClientNotice::Text() const {
+  return said_ == Said::cannotRead ? kCannotRead : kPleaseOpen;
+}
+
+void ClientNotice::Say(Said message) {
+  if (message == said_ || message == Said::nothing) return;
+  platform::printLine(message == Said::pleaseOpen ? kPleaseOpen : kCannotRead);
+  said_ = message;
+}
+
+Result<ClientInfo> getClientInfo(const opsys::OpSys& opSys, ClientNotice& notice,
+                                 const ClientSystem& system) {
   auto listing = listProcesses(opSys);
   if (!listing) return listing.error();
 
   auto search = searchListing(*listing);
   if (search.portFound) {
-    clientFound();
+    notice.Found();
     return search.info;
   }
   if (opSys.IsWindows()) {
     // A client run as administrator hides its command line; its lockfile names both values.
     auto lockfiles = searchLockfiles(system);
     if (lockfiles.lockfile) {
-      clientFound();
+      notice.Found();
       return ClientInfo{lockfiles.lockfile->port, lockfiles.lockfile->password};
     }
     if (lockfiles.clientRunning) {
-      tellOnce(kCannotRead, clientUnreadableDisplayed, clientErrorDisplayed);
+      notice.Say(ClientNotice::Said::cannotRead);
       return ClientInfo{};
     }
   }
-  tellOnce(kPleaseOpen, clientErrorDisplayed, clientUnreadableDisplayed);
+  notice.Say(ClientNotice::Said::pleaseOpen);
   return ClientInfo{};
 }
 
@@ -65,17 +59,14 @@ bool clientListed(const opsys::OpSys& opSys, const ClientSystem& system) {
   return opSys.IsWindows() && searchLockfiles(system).clientRunning;
 }
 
-std::string_view waitingMessage() {
-  return clientUnreadableDisplayed ? kCannotRead : kPleaseOpen;
-}
-
-Result<ClientInfo> waitForPortAndToken(const opsys::OpSys& opSys, const platform::Sleeper& sleep,
-                                       const ClientSystem& system) {
+Result<ClientInfo> waitForPortAndToken(const opsys::OpSys& opSys, ClientNotice& notice,
+                                       const platform::Sleeper& sleep, const ClientSystem& system) {
   for (;;) {
-    auto info = getClientInfo(opSys, system);
+    auto info = getClientInfo(opSys, notice, system);
     if (!info) return info.error();
     if (!info->port.empty() || !info->authToken.empty()) return info;
-    status::Show(clientUnreadableDisplayed ? status::kCannotReadClient : status::kWaitingForClient);
+    status::Show(notice.said() == ClientNotice::Said::cannotRead ? status::kCannotReadClient
+                                                                 : status::kWaitingForClient);
     sleep(kInterval);
   }
 }

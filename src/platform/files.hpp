@@ -27,6 +27,8 @@ Result<std::string> absolutePath(const std::string& path);
 // The value of an environment variable; unset gives the empty text.
 std::string environmentValue(const char* name);
 
+// The bytes of the regular file `path`. Anything else (a folder, a device, a pipe) is an error,
+// given at once: it is never read, nor waited for.
 Result<std::string> readWholeFile(const std::string& path);
 
 // The names of the regular files directly in `folder`, in no particular order: no folders, and
@@ -42,5 +44,10 @@ Status removeFile(const std::string& path);
 // keeps its mode, and one that its owner made read-only is not replaced. On failure the old file
 // stays as it was and no temporary file is left behind.
 Status replaceFile(const std::string& path, const std::string& bytes, int newFileMode);
+
+// Writes `bytes` as the new file `path`, complete or not at all, unless something stands at
+// `path` by the moment the file would appear there: then it is left alone, nothing is written
+// and the result is false. A new file gets `newFileMode`. No temporary file is left behind.
+Result<bool> createFile(const std::string& path, const std::string& bytes, int newFileMode);
 
 }  // namespace varlo::platform

@@ -85,6 +85,22 @@ Status syncFolder(const std::string& folder) {
   return {};
 }
 
+// Gives the file `name` that was just made at `fd` its mode and `bytes`, flushed to disk, and
+// closes it; on failure the file is deleted.
+Status fillNewFile(Descriptor& fd, const std::string& name, const std::string& bytes, int mode) {
+  Status written = [&]() -> Status {
+    // The mode is set outright so that the umask does not change it.
+    if (::fchmod(fd.get(), static_cast<mode_t>(mode)) != 0)
+      return systemError("chmod", name, errno);
+    if (auto status = writeAll(fd.get(), bytes, name); !status) return status;
+    if (flushToDisk(fd.get()) != 0) return systemError("sync", name, errno);
+    if (fd.close() != 0) return systemError("close", name, errno);
+    return {};
+  }();
+  if (!written) ::unlink(name.c_str());
+  return written;
+}
+
 // Where the new content waits until it is renamed over the target. The name never ends in
 // ".json", so a temporary file left by a killed process is never taken for a settings file.
 constexpr char kTemporaryPrefix[] = ".varlo-tmp-";
@@ -99,20 +115,20 @@ Result<std::string> writeTemporary(const std::string& folder, const std::string&
   if (fd.get() < 0) return systemError("create temporary file in", folder, errno);
   name = pattern.data();
 
-  Status written = [&]() -> Status {
-    // The mode is set outright so that the umask does not change it.
-    if (::fchmod(fd.get(), static_cast<mode_t>(mode)) != 0)
-      return systemError("chmod", name, errno);
-    if (auto status = writeAll(fd.get(), bytes, name); !status) return status;
-    if (flushToDisk(fd.get()) != 0) return systemError("sync", name, errno);
-    if (fd.close() != 0) return systemError("close", name, errno);
-    return {};
-  }();
-  if (!written) {
-    ::unlink(name.c_str());
-    return written.error();
-  }
+  if (auto filled = fillNewFile(fd, name, bytes, mode); !filled) return filled.error();
   return name;
+}
+
+// Writes `bytes` to `path` through a descriptor that creates it, and only it: for a file system
+// that has no hard links.
+Result<bool> createExclusively(const std::string& path, const std::string& bytes, int mode) {
+  Descriptor fd(::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, mode));
+  if (fd.get() < 0) {
+    if (errno == EEXIST) return false;
+    return systemError("create", path, errno);
+  }
+  if (auto filled = fillNewFile(fd, path, bytes, mode); !filled) return filled.error();
+  return true;
 }
 
 }  // namespace
@@ -185,11 +201,14 @@ std::string environmentValue(const char* name) {
 }
 
 Result<std::string> readWholeFile(const std::string& path) {
-  Descriptor fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
+  // Opened without waiting, as a pipe or a device would make the open wait for a writer or a
+  // line, and never made the controlling terminal; read only once it proves a regular file.
+  Descriptor fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY));
   if (fd.get() < 0) return systemError("open", path, errno);
   struct stat info {};
   if (::fstat(fd.get(), &info) != 0) return systemError("stat", path, errno);
   if (S_ISDIR(info.st_mode)) return systemError("read", path, EISDIR);
+  if (!S_ISREG(info.st_mode)) return Error("read " + path + ": not a regular file");
 
   std::string content;
   char chunk[16384];
@@ -256,6 +275,25 @@ Status replaceFile(const std::string& path, const std::string& bytes, int newFil
   // leaves the rename less sure to outlive a crash: the save has still happened.
   (void)syncFolder(folder);
   return {};
+}
+
+Result<bool> createFile(const std::string& path, const std::string& bytes, int newFileMode) {
+  std::string folder = folderOf(path);
+  auto temporary = writeTemporary(folder, bytes, newFileMode);
+  if (!temporary) return temporary.error();
+  // A link, unlike a rename, never replaces what stands at its name.
+  const int linked = ::link(temporary->c_str(), path.c_str());
+  const int cause = errno;
+  ::unlink(temporary->c_str());
+  if (linked != 0) {
+    if (cause == EEXIST) return false;
+    if (cause == EPERM || cause == ENOTSUP || cause == EOPNOTSUPP || cause == ENOSYS) {
+      return createExclusively(path, bytes, newFileMode);
+    }
+    return systemError("link", path, cause);
+  }
+  (void)syncFolder(folder);
+  return true;
 }
 
 }  // namespace varlo::platform

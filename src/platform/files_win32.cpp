@@ -140,6 +140,10 @@ Result<std::string> readWholeFile(const std::string& path) {
     DWORD code = ::GetLastError();
     return systemError("open " + path, code);
   }
+  // A device (the console, a serial port) or a pipe would keep the read waiting.
+  if (::GetFileType(file.get()) != FILE_TYPE_DISK) {
+    return Error("read " + path + ": not a regular file");
+  }
   std::string content;
   char buffer[65536];
   for (;;) {
@@ -177,15 +181,13 @@ Status removeFile(const std::string& path) {
   return systemError("remove " + path, code);
 }
 
-Status replaceFile(const std::string& path, const std::string& bytes, int /*newFileMode*/) {
-  const std::wstring target = widen(path);
-  DWORD existing = attributesOf(target);
-  if (existing != INVALID_FILE_ATTRIBUTES &&
-      (existing & (FILE_ATTRIBUTE_READONLY | FILE_ATTRIBUTE_DIRECTORY))) {
-    // Refused before anything is written, as writing into the file itself would be.
-    return systemError("open " + path, ERROR_ACCESS_DENIED);
-  }
+namespace {
 
+// Writes `bytes` to a new temporary file beside `target` and moves it to `target` with `flags`.
+// On failure the temporary file is deleted; `inTheWay` tells whether a file at the target stood
+// in the way of a move that may not replace it.
+Status moveNewFile(const std::wstring& target, const std::string& path, const std::string& bytes,
+                   DWORD flags, bool* inTheWay = nullptr) {
   const std::wstring temporary = temporaryName(target);
   OwnedHandle file(::CreateFileW(temporary.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
                                  FILE_ATTRIBUTE_NORMAL, nullptr));
@@ -204,12 +206,36 @@ Status replaceFile(const std::string& path, const std::string& bytes, int /*newF
     return discard(systemError("flush " + path, code));
   }
   file.reset();
-  if (!::MoveFileExW(temporary.c_str(), target.c_str(),
-                     MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
+  if (!::MoveFileExW(temporary.c_str(), target.c_str(), flags)) {
     DWORD code = ::GetLastError();
+    if (inTheWay) *inTheWay = code == ERROR_ALREADY_EXISTS || code == ERROR_FILE_EXISTS;
     return discard(systemError("rename " + path, code));
   }
   return {};
+}
+
+}  // namespace
+
+Status replaceFile(const std::string& path, const std::string& bytes, int /*newFileMode*/) {
+  const std::wstring target = widen(path);
+  DWORD existing = attributesOf(target);
+  if (existing != INVALID_FILE_ATTRIBUTES &&
+      (existing & (FILE_ATTRIBUTE_READONLY | FILE_ATTRIBUTE_DIRECTORY))) {
+    // Refused before anything is written, as writing into the file itself would be.
+    return systemError("open " + path, ERROR_ACCESS_DENIED);
+  }
+  return moveNewFile(target, path, bytes, MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH);
+}
+
+Result<bool> createFile(const std::string& path, const std::string& bytes, int /*newFileMode*/) {
+  // Without MOVEFILE_REPLACE_EXISTING, the move fails on whatever stands at the target.
+  bool inTheWay = false;
+  if (auto moved = moveNewFile(widen(path), path, bytes, MOVEFILE_WRITE_THROUGH, &inTheWay);
+      !moved) {
+    if (inTheWay) return false;
+    return moved.error();
+  }
+  return true;
 }
 
 }  // namespace varlo::platform

@@ -13,7 +13,8 @@ namespace varlo::platform {
 // which is the data folder while the program runs, nor through a relative PATH entry. On POSIX
 // the child's PATH holds those folders only, so that a shell child looks its own commands up
 // there too. The arguments are passed one by one with no shell between; the child's standard
-// input is empty and its standard error is dropped. A program that cannot be found or started,
+// input is empty and its standard error is dropped, and it inherits no other descriptor or
+// handle of Varlo's. A program that cannot be found or started,
 // or that ends with a non-zero status, is an error naming the cause.
 Result<std::string> runProgram(const std::string& program, const std::vector<std::string>& args);
 

@@ -64,12 +64,35 @@ std::vector<std::string> childEnvironment() {
   return entries;
 }
 
+// Makes the child of `actions` and `attributes` start with its three standard streams alone:
+// libcurl's sockets, for one, are not close-on-exec, and a file manager has no business with
+// Varlo's connection to the client.
+void inheritStandardStreamsOnly([[maybe_unused]] posix_spawn_file_actions_t& actions,
+                                [[maybe_unused]] posix_spawnattr_t& attributes) {
+#if defined(POSIX_SPAWN_CLOEXEC_DEFAULT)
+  // macOS: only the descriptors that the file actions name are passed on.
+  posix_spawnattr_setflags(&attributes, POSIX_SPAWN_CLOEXEC_DEFAULT);
+#elif defined(__GLIBC__) && (__GLIBC__ > 2 || (__GLIBC__ == 2 && __GLIBC_MINOR__ >= 34))
+  posix_spawn_file_actions_addclosefrom_np(&actions, STDERR_FILENO + 1);
+#else
+  // Elsewhere the open descriptors are made close-on-exec here; one that another thread opens
+  // meanwhile may still slip through.
+  for (int fd = STDERR_FILENO + 1, last = static_cast<int>(::sysconf(_SC_OPEN_MAX)); fd < last;
+       ++fd) {
+    if (int flags = ::fcntl(fd, F_GETFD); flags != -1) ::fcntl(fd, F_SETFD, flags | FD_CLOEXEC);
+  }
+#endif
+}
+
 // Starts the program found at `path` under the name `program` with `args`, its standard output
-// going to `output` and its other streams to /dev/null; gives the child's process id.
+// going to `output` and its other streams to /dev/null, and no other descriptor passed on; gives
+// the child's process id.
 Result<pid_t> spawnChild(const std::string& program, const std::string& path,
                          const std::vector<std::string>& args, int output) {
   posix_spawn_file_actions_t actions;
   posix_spawn_file_actions_init(&actions);
+  posix_spawnattr_t attributes;
+  posix_spawnattr_init(&attributes);
   posix_spawn_file_actions_addopen(&actions, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
   if (output >= 0) {
     posix_spawn_file_actions_adddup2(&actions, output, STDOUT_FILENO);
@@ -77,6 +100,7 @@ Result<pid_t> spawnChild(const std::string& program, const std::string& path,
     posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
   }
   posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, "/dev/null", O_WRONLY, 0);
+  inheritStandardStreamsOnly(actions, attributes);
 
   std::vector<char*> argv;
   argv.push_back(const_cast<char*>(program.c_str()));
@@ -89,8 +113,10 @@ Result<pid_t> spawnChild(const std::string& program, const std::string& path,
   envp.push_back(nullptr);
 
   pid_t child = 0;
-  int spawned = ::posix_spawn(&child, path.c_str(), &actions, nullptr, argv.data(), envp.data());
+  int spawned =
+      ::posix_spawn(&child, path.c_str(), &actions, &attributes, argv.data(), envp.data());
   posix_spawn_file_actions_destroy(&actions);
+  posix_spawnattr_destroy(&attributes);
   if (spawned != 0) {
     return Error(fill("unable to start \"%s\": ", program) + std::strerror(spawned));
   }

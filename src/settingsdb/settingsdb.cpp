@@ -34,6 +34,35 @@ std::string windowsDataFolder() {
   return profile + "/Documents/VarloData";
 }
 
+// The names that Windows keeps for its devices: a file named so, alone or before any extension,
+// in any letter case, opens the device (the console, a serial port...) rather than a file.
+bool isDeviceName(std::string_view name) {
+  std::string base = platform::toLowerSimple(name.substr(0, name.find('.')));
+  // Blanks before the extension are dropped as Windows drops them: "nul .json" is the device.
+  while (!base.empty() && base.back() == ' ') base.pop_back();
+  for (std::string_view device : {"con", "prn", "aux", "nul", "conin$", "conout$"}) {
+    if (base == device) return true;
+  }
+  if (base.size() < 4 || (!base.starts_with("com") && !base.starts_with("lpt"))) return false;
+  const std::string_view number = std::string_view(base).substr(3);
+  return (number.size() == 1 && number[0] >= '0' && number[0] <= '9') || number == "\xC2\xB9" ||
+         number == "\xC2\xB2" || number == "\xC2\xB3";  // ¹ ² ³
+}
+
+// Whether a settings file named `fileName` for `name` could not be made on every kind: `name`
+// holds a character that Windows forbids in a file name (a NUL would also cut the name short at the
+// system's door, saving under another name than the one typed), a device name, or a file name
+// longer than 255 bytes: file systems hold 255 bytes (Linux) or 255 UTF-16 units (Windows, macOS)
+// in a name, and no text has more UTF-16 units than UTF-8 bytes.
+bool fileNameProblem(std::string_view name, const std::string& fileName) {
+  constexpr std::string_view kForbidden = "<>:\"/\\|?*";
+  constexpr std::size_t kLongestFileName = 255;
+  const bool control = std::any_of(name.begin(), name.end(),
+                                   [](char c) { return static_cast<unsigned char>(c) < 0x20; });
+  return control || name.find_first_of(kForbidden) != std::string_view::npos ||
+         isDeviceName(name) || fileName.size() > kLongestFileName;
+}
+
 Status removeSettingsFile(const std::string& fileName) {
   if (auto removed = platform::removeFile(fileName); !removed) {
     return wrap("unable to remove champion settings data file: %s", removed.error());
@@ -62,8 +91,19 @@ Result<std::shared_ptr<SettingsDB>> NewSettingsDB(const opsys::OpSys& opSys) {
   return NewSettingsDB(opSys, DataFolderPath(opSys));
 }
 
+void MadeDefault::Made(std::string bytes) {
+  std::lock_guard lock(mutex_);
+  bytes_ = std::move(bytes);
+}
+
+bool MadeDefault::Holds(std::string_view bytes) const {
+  std::lock_guard lock(mutex_);
+  return bytes_ && *bytes_ == bytes;
+}
+
 Result<std::shared_ptr<SettingsDB>> NewSettingsDB(const opsys::OpSys& opSys,
-                                                  const Result<std::string>& dataFolder) {
+                                                  const Result<std::string>& dataFolder,
+                                                  std::shared_ptr<MadeDefault> madeDefault) {
   if (!dataFolder) return dataFolder.error();
   std::string path = *dataFolder;
   // Only a path known to be missing is created; whatever else stands there is left alone.
@@ -76,18 +116,17 @@ Result<std::shared_ptr<SettingsDB>> NewSettingsDB(const opsys::OpSys& opSys,
   if (auto entered = platform::changeFolder(path); !entered) {
     return wrap("unable to change into settings directory: %s", entered.error());
   }
-  return std::make_shared<SettingsDB>(std::move(path), opSys);
+  return std::make_shared<SettingsDB>(std::move(path), opSys, std::move(madeDefault));
 }
 
 Result<std::string> championToFileName(std::string_view champion) {
-  // A settings file is always a single file directly in the data folder. A NUL would cut the
-  // name short at the system's door, saving under another name than the one typed.
-  constexpr std::string_view kRefused("/\\:\0", 4);
-  if (champion.find_first_of(kRefused) != std::string_view::npos || champion == "." ||
-      champion == "..") {
-    return Error(fill("invalid champion name: %s", champion));
+  // A settings file is always a single file directly in the data folder, and one that every
+  // kind's file system can hold under the name it is given (see fileNameProblem).
+  std::string fileName = platform::toLowerSimple(champion) + ".json";
+  if (champion == "." || champion == ".." || fileNameProblem(champion, fileName)) {
+    return Error(fill("invalid champion name, which cannot be a file name: %s", champion));
   }
-  return platform::toLowerSimple(champion) + ".json";
+  return fileName;
 }
 
 std::mutex& SettingsDB::lockFor(const std::string& fileName) {
@@ -97,17 +136,21 @@ std::mutex& SettingsDB::lockFor(const std::string& fileName) {
 
 Result<std::optional<keybindings::KeyBindings>> SettingsDB::GetKeyBindings(
     std::string_view champion) {
-  auto fileName = championToFileName(champion);
-  if (!fileName) return fileName.error();
+  auto reading = ReadSettings(champion);
+  if (!reading) return reading.error();
+  if (reading->damaged) {
+    return wrap("unable parse data file into champion key bindings: %s", *reading->damaged);
+  }
+  return std::move(reading->bindings);
+}
 
-  std::lock_guard fileLock(lockFor(*fileName));
-  auto content = readBytes(*fileName);
+Result<SettingsDB::Reading> SettingsDB::ReadSettings(std::string_view name) {
+  auto content = ReadFile(name);
   if (!content) return content.error();
-  if (!*content || (*content)->empty()) return std::optional<keybindings::KeyBindings>();
-
+  if (!*content || (*content)->empty()) return Reading{};
   auto read = keybindings::ReadKeyBindings(**content, json::ReadMode::Strict);
-  if (!read) return wrap("unable parse data file into champion key bindings: %s", read.error());
-  return std::optional<keybindings::KeyBindings>(std::move(*read));
+  if (!read) return Reading{std::nullopt, read.error()};
+  return Reading{std::move(*read), std::nullopt};
 }
 
 Status SettingsDB::PutKeyBindings(std::string_view champion,
@@ -192,7 +235,7 @@ Result<bool> SettingsDB::RestoreFile(std::string_view name, const std::optional<
   std::lock_guard fileLock(lockFor(*fileName));
   auto now = readBytes(*fileName);
   if (!now) return now.error();
-  const bool remadeDefault = name == kDefaultName && !left;
+  const bool remadeDefault = name == kDefaultName && !left && *now && madeDefault_->Holds(**now);
   if (*now && *now != left && !remadeDefault) return false;
   if (bytes) {
     if (auto restored = platform::replaceFile(*fileName, *bytes, filePerms); !restored) {
@@ -210,6 +253,28 @@ Result<std::optional<keybindings::KeyBindings>> SettingsDB::GetDefaultKeyBinding
 
 Status SettingsDB::PutDefaultKeyBindings(const keybindings::KeyBindings& keyBindings) {
   return PutKeyBindings(kDefaultName, keyBindings);
+}
+
+Result<bool> SettingsDB::CreateDefaultKeyBindings(const keybindings::KeyBindings& keyBindings) {
+  const std::string fileName = std::string(kDefaultName) + ".json";
+  auto bytes = keyBindings.MarshalJSON(true);
+  if (!bytes) return wrap("unable to marshal settings into json: %s", bytes.error());
+
+  std::lock_guard fileLock(lockFor(fileName));
+  auto now = readBytes(fileName);
+  if (!now) return now.error();
+  if (*now && !(*now)->empty()) return false;
+  if (*now) {
+    if (auto saved = platform::replaceFile(fileName, *bytes, filePerms); !saved) {
+      return saved.error();
+    }
+  } else {
+    // Created only where nothing stands by then: another program may save one meanwhile.
+    auto created = platform::createFile(fileName, *bytes, filePerms);
+    if (!created || !*created) return created;
+  }
+  madeDefault_->Made(std::move(*bytes));
+  return true;
 }
 
 }  // namespace varlo::settingsdb

@@ -59,18 +59,33 @@ std::string_view trimmed(std::string_view text) {
   return first < last ? text.substr(first, last - first) : std::string_view();
 }
 
+// The double quotes that may stand around a name: ASCII's and the full-width one.
+constexpr std::string_view kQuotes[] = {"\"", "\uFF02"};
+
 }  // namespace
+
+std::string_view unquoted(std::string_view text) {
+  text = trimmed(text);
+  for (auto quote : kQuotes) {
+    if (text.size() >= 2 * quote.size() && text.starts_with(quote) && text.ends_with(quote)) {
+      return trimmed(text.substr(quote.size(), text.size() - 2 * quote.size()));
+    }
+  }
+  return text;
+}
 
 std::optional<Result<Command>> parseCommand(std::string_view line) {
   line = trimmed(line);
-  if (!line.starts_with('/')) return std::nullopt;
   const std::size_t wordEnd = firstBlank(line);
   const std::string typed(line.substr(0, wordEnd));
-  const std::string word = platform::toLowerSimple(typed.substr(1));
-  const std::string argument(trimmed(line.substr(wordEnd)));
+  // Told apart in normalization form KC, so that a command typed in full-width letters, as an
+  // input method left in full-width mode types it ("／ｌｉｓｔ"), is the command too.
+  const std::string word = platform::toLowerSimple(platform::normalizeNfkc(typed));
+  if (!word.starts_with('/')) return std::nullopt;
+  const std::string argument(unquoted(line.substr(wordEnd)));
 
   for (const auto& command : kCommands) {
-    if (word != command.word) continue;
+    if (std::string_view(word).substr(1) != command.word) continue;
     std::string shown = "/";
     shown += command.word;
     if (command.takesName && argument.empty()) {

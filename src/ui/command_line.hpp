@@ -20,11 +20,17 @@ struct Command {
 };
 
 // The command that a console line asks for, when its first character is "/" (no name can hold a
-// slash, so no save is mistaken for one); nullopt for any other line. The command word is matched
-// without regard to letter case, and what follows it, trimmed, is its argument. A line that is a
-// command but cannot be carried out (an unknown word, a missing or an extra argument) gives an
-// error whose text is the one line to tell the player.
+// slash, so no save is mistaken for one); nullopt for any other line. The line's first word is
+// compared in normalization form KC, the command word without regard to letter case, and what
+// follows it, trimmed and unquoted, is its argument. A line that is a command but cannot be
+// carried out (an unknown word, a missing or an extra argument) gives an error whose text is the
+// one line to tell the player.
 std::optional<Result<Command>> parseCommand(std::string_view line);
+
+// `text` trimmed, and without the double quotes (ASCII's or the full-width one) that stand around
+// it whole, and the blanks just inside them: the banner shows "default" so, and a player may
+// type a name so.
+std::string_view unquoted(std::string_view text);
 
 // What /help writes: how to save, then a line per command.
 std::vector<std::string> helpLines();

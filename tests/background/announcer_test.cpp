@@ -43,7 +43,7 @@ TEST(AnnouncerTest, TheTitleSaysWhatTheLastLineSaidUntilChampionSelectEnds) {
        "default keys applied to champion 999999"},
   };
   ChampSelectMemory memory;
-  Announcer announcer(champions, memory.announced);
+  Announcer announcer(champions, memory);
   status::Show(memory.Title());  // as at the start of a turn
   EXPECT_EQ(status::Shown(), "ready");
   for (std::size_t i = 0; i < steps.size(); ++i) {

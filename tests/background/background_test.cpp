@@ -11,7 +11,9 @@
 #include <vector>
 
 #include "background/watcher_fixture.hpp"
+#include "keybindings/keybindings.hpp"
 #include "support/child_process.hpp"
+#include "support/files.hpp"
 #include "support/raw_http_server.hpp"
 #include "support/workers.hpp"
 
@@ -82,6 +84,29 @@ TEST_F(WatcherTest, WithNoFilesTheClientsBindingsBecomeTheDefault) {
   EXPECT_EQ(bench.requestLines(),
             (std::vector<std::string>{kSession, kChampion, kReadSettings, kPatch, kSession,
                                       kChampion, kSession, kChampion}));
+}
+
+// Default bindings saved from the console while the step, having found none, asks the client for
+// its keys: they are kept, and applied from the next step on, without the message.
+TEST_F(WatcherTest, DefaultBindingsSavedWhileTheClientIsAskedAreKeptAndApplied) {
+  championSelect(103);
+  bench.game.setInputSettings(R"({"GameEvents":{"evtCastSpell1":"[c]"}})");
+  auto watcher = NewBackground(*bench.client, bench.champions, *bench.store, memory,
+                               [](std::chrono::seconds, const platform::StopSignal&) {});
+  // The step found no default; the player's save lands before the client's keys are written.
+  ASSERT_TRUE(bench.store->PutDefaultKeyBindings(
+      keybindings::ReadKeyBindings(kDefaultFile, json::ReadMode::Strict).value()));
+  ::testing::internal::CaptureStdout();
+  auto made = watcher.NoDefaultKeybindings();
+  ASSERT_TRUE(made) << made.error().text();
+  EXPECT_FALSE(made->has_value());
+  EXPECT_EQ(::testing::internal::GetCapturedStdout(), "");
+  EXPECT_EQ(testing::readFile(std::filesystem::path(bench.store->path()) / "default.json"),
+            kDefaultFile);
+
+  ASSERT_TRUE(run(1).ok());
+  EXPECT_EQ(printed, "Default key bindings applied to Ahri\n");
+  EXPECT_EQ(bench.patchBodies(), std::vector<std::string>{WorkerBench::plainForm(kDefaultFile)});
 }
 
 TEST_F(WatcherTest, ChampionFileWinsOverTheDefault) {

@@ -30,21 +30,25 @@ TEST(ChampSelectMemoryTest, IsKeptForTheSameClientOnlyAndForgottenWhenChampionSe
       {"50177", "second", false},
       {"50177", "second", true},
   };
+  const std::string plain = R"({"GameEvents":{}})";
   ChampSelectMemory memory;
   for (const auto& turn : turns) {
     SCOPED_TRACE(std::string(turn.port) + " " + turn.token);
     memory.ClientFound(turn.port, turn.token);
-    EXPECT_EQ(memory.accepted.has_value(), turn.kept);
+    EXPECT_EQ(memory.Accepted(103, plain), turn.kept);
+    EXPECT_EQ(memory.Announced(103, true), turn.kept);
     EXPECT_EQ(memory.Title(), turn.kept ? "Ahri keys applied" : "ready");
-    EXPECT_EQ(memory.logged.size(), turn.kept ? 1u : 0u);
-    memory.accepted = ChampSelectMemory::Accepted{103, R"({"GameEvents":{}})"};
-    memory.announced = ChampSelectMemory::Announced{103, true, "Ahri keys applied"};
-    memory.logged.insert("a line");
+    EXPECT_EQ(memory.MarkLogged("a line"), !turn.kept);
+    memory.Accept(103, plain);
+    memory.Announce(103, true, "Ahri keys applied");
   }
+  EXPECT_FALSE(memory.Accepted(103, R"({"GameEvents":{"evtCastSpell1":"[q]"}})"));
+  EXPECT_FALSE(memory.Accepted(145, plain));
+  EXPECT_FALSE(memory.Announced(103, false));
   memory.Forget();
-  EXPECT_FALSE(memory.accepted);
-  EXPECT_FALSE(memory.announced);
-  EXPECT_TRUE(memory.logged.empty());
+  EXPECT_FALSE(memory.Accepted(103, plain));
+  EXPECT_FALSE(memory.Announced(103, true));
+  EXPECT_TRUE(memory.MarkLogged("a line"));
   EXPECT_EQ(memory.Title(), "ready");
 }
 
@@ -102,7 +106,9 @@ TEST_F(WatcherTest, ANewTurnInTheSameChampionSelectSendsAndTellsNothingUntilTheB
     EXPECT_EQ(logged, "");
     EXPECT_EQ(status::Shown(), turn.title);
     // The key the player changed stays in the client until other bindings are sent.
-    if (i < 2) EXPECT_EQ(bench.game.inputSettings(), edited);
+    if (i < 2) {
+      EXPECT_EQ(bench.game.inputSettings(), edited);
+    }
   }
 
   // Champion select ends: the next one starts afresh, in this turn or the next.

@@ -27,7 +27,6 @@ const opsys::OpSys kMac{opsys::mac, "mac"};
 class DiscoveryTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    clientErrorDisplayed = false;
     bin.writeScript("wmic", "/bin/cat '" + (bin.path() / "listing").string() + "'\n");
     setListing("");
   }
@@ -36,13 +35,14 @@ class DiscoveryTest : public ::testing::Test {
 
   Result<ClientInfo> attempt(const opsys::OpSys& kind, std::string* printed) {
     ::testing::internal::CaptureStdout();
-    auto info = getClientInfo(kind);
+    auto info = getClientInfo(kind, notice);
     *printed = ::testing::internal::GetCapturedStdout();
     return info;
   }
 
   ScratchFolder bin;
   ScopedEnv path{"PATH", bin.path().string()};
+  ClientNotice notice;
 };
 
 // ASCII text as UTF-16LE bytes, as wmic may write it.
@@ -88,7 +88,7 @@ TEST_F(DiscoveryTest, ReadsPortAndTokenFromListings) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
-    clientErrorDisplayed = false;
+    notice = {};
     setListing(c.listing);
     std::string printed;
     auto info = attempt(kWindows, &printed);
@@ -121,7 +121,7 @@ TEST_F(DiscoveryTest, ListingFailuresNameTheOsKind) {
 TEST_F(DiscoveryTest, MissingListingProgramFailsTheWaitAtOnce) {
   std::filesystem::remove(bin.path() / "wmic");
   int sleeps = 0;
-  auto info = waitForPortAndToken(kWindows, [&](std::chrono::seconds) { ++sleeps; });
+  auto info = waitForPortAndToken(kWindows, notice, [&](std::chrono::seconds) { ++sleeps; });
   ASSERT_FALSE(info.ok());
   EXPECT_TRUE(info.error().text().starts_with("Unable to get current windows processes: "))
       << info.error().text();
@@ -164,29 +164,29 @@ TEST_F(DiscoveryTest, WaitsEvery15SecondsAndTellsThePlayerOncePerAbsence) {
   status::Show(status::kReady);  // as in the turn before
   setListing(listings[0]);
   ::testing::internal::CaptureStdout();
-  auto first = waitForPortAndToken(kWindows, sleeper);
+  auto first = waitForPortAndToken(kWindows, notice, sleeper);
   EXPECT_EQ(::testing::internal::GetCapturedStdout(), kPleaseOpen);
   ASSERT_TRUE(first.ok());
   EXPECT_EQ(first->port, "1");
   EXPECT_EQ(waits, std::vector<std::chrono::seconds>(3, std::chrono::seconds(15)));
   // The window's title tells that Varlo waits for the client.
   EXPECT_EQ(titles, std::vector<std::string>(3, std::string(status::kWaitingForClient)));
-  EXPECT_FALSE(clientErrorDisplayed);
+  EXPECT_EQ(notice.said(), ClientNotice::Said::nothing);
 
   setListing(listings[++next]);
   ::testing::internal::CaptureStdout();
   std::string printed;
-  for (int i = 0; i < 2; ++i) (void)getClientInfo(kWindows);
+  for (int i = 0; i < 2; ++i) (void)getClientInfo(kWindows, notice);
   EXPECT_EQ(::testing::internal::GetCapturedStdout(), kPleaseOpen);
 }
 
 TEST_F(DiscoveryTest, PortOptionWithoutTokenClearsTheFlag) {
   std::string printed;
   (void)attempt(kWindows, &printed);
-  EXPECT_TRUE(clientErrorDisplayed);
+  EXPECT_EQ(notice.said(), ClientNotice::Said::pleaseOpen);
   setListing("--app-port=5");
   (void)attempt(kWindows, &printed);
-  EXPECT_FALSE(clientErrorDisplayed);
+  EXPECT_EQ(notice.said(), ClientNotice::Said::nothing);
   EXPECT_EQ(printed, "");
 }
 
@@ -195,13 +195,12 @@ class ElevatedClientDiscoveryTest : public DiscoveryTest {
  protected:
   void SetUp() override {
     DiscoveryTest::SetUp();
-    clientUnreadableDisplayed = false;
     setListing("CommandLine  \r\r\n\r\r\n");
   }
 
   Result<ClientInfo> attempt(std::string* printed) {
     ::testing::internal::CaptureStdout();
-    auto info = getClientInfo(kWindows, fake.system());
+    auto info = getClientInfo(kWindows, notice, fake.system());
     *printed = ::testing::internal::GetCapturedStdout();
     return info;
   }
@@ -272,7 +271,7 @@ TEST_F(ElevatedClientDiscoveryTest, TheTitleSaysTheClientCannotBeReadWhileTheMes
   meet(steps[0]);
   status::Show(status::kReady);  // as in the turn before
   ::testing::internal::CaptureStdout();
-  auto info = waitForPortAndToken(kWindows, sleeper, fake.system());
+  auto info = waitForPortAndToken(kWindows, notice, sleeper, fake.system());
   EXPECT_EQ(::testing::internal::GetCapturedStdout(),
             std::string(kCannotRead) + kPleaseOpen + kCannotRead);
   ASSERT_TRUE(info.ok()) << info.error().text();
@@ -296,7 +295,7 @@ TEST_F(ElevatedClientDiscoveryTest, TheListingsOptionsComeFirstAndOnlyWindowsRea
   bin.writeScript("bash", "/bin/cat '" + (bin.path() / "listing").string() + "'\n");
   setListing("LeagueClientUx\n");
   ::testing::internal::CaptureStdout();
-  info = getClientInfo(kMac, fake.system());
+  info = getClientInfo(kMac, notice, fake.system());
   EXPECT_EQ(::testing::internal::GetCapturedStdout(), kPleaseOpen);
   ASSERT_TRUE(info.ok());
   EXPECT_EQ(info->port, "");
@@ -305,7 +304,7 @@ TEST_F(ElevatedClientDiscoveryTest, TheListingsOptionsComeFirstAndOnlyWindowsRea
 
 // The linux build's own listing finds a real process named LeagueClientUx.
 TEST(DiscoveryRealProcess, FindsRunningClientThroughPs) {
-  clientErrorDisplayed = false;
+  ClientNotice notice;
   pid_t child = ::fork();
   ASSERT_GE(child, 0);
   if (child == 0) {
@@ -315,7 +314,7 @@ TEST(DiscoveryRealProcess, FindsRunningClientThroughPs) {
   }
   Result<ClientInfo> info = ClientInfo{};
   for (int tries = 0; tries < 50; ++tries) {
-    info = getClientInfo(opsys::OpSys(opsys::linux, "linux"));
+    info = getClientInfo(opsys::OpSys(opsys::linux, "linux"), notice);
     if (!info || !info->port.empty()) break;
     ::usleep(20000);  // the child may not have reached exec yet
   }

@@ -62,8 +62,6 @@ class FakeClient {
 
 class WindowsDiscoveryTest : public ::testing::Test {
  protected:
-  void SetUp() override { clientErrorDisplayed = false; }
-
   void installWmic(const std::string& listing, int status) {
     bin.copyTestChild("wmic");
     bin.write("listing", listing);
@@ -72,6 +70,7 @@ class WindowsDiscoveryTest : public ::testing::Test {
 
   ScratchFolder bin;
   ScopedEnv path{"PATH", testing::utf8(bin.path())};
+  ClientNotice notice;
 };
 
 TEST_F(WindowsDiscoveryTest, ReadsWmicListingsInUtf16AndAnsi) {
@@ -80,7 +79,7 @@ TEST_F(WindowsDiscoveryTest, ReadsWmicListingsInUtf16AndAnsi) {
       "\"--remoting-auth-token=Ab_9-z\" \"--app-port=51234\"  \r\r\n\r\r\n";
   for (const auto& bytes : {utf16le(listing, true), utf16le(listing, false), listing}) {
     installWmic(bytes, 0);
-    auto info = getClientInfo(kWindows);
+    auto info = getClientInfo(kWindows, notice);
     ASSERT_TRUE(info.ok()) << info.error().text();
     EXPECT_EQ(info->port, "51234");
     EXPECT_EQ(info->authToken, "Ab_9-z");
@@ -97,7 +96,7 @@ TEST_F(WindowsDiscoveryTest, FailingWmicFallsBackToTheRunningProcesses) {
   for (int tries = 0; tries < 50 && info && info->port.empty(); ++tries) {
     ::Sleep(20);  // the child may not be listed at once
     ::testing::internal::CaptureStdout();
-    info = getClientInfo(kWindows);
+    info = getClientInfo(kWindows, notice);
     ::testing::internal::GetCapturedStdout();
   }
   ASSERT_TRUE(info.ok()) << info.error().text();
@@ -108,7 +107,6 @@ TEST_F(WindowsDiscoveryTest, FailingWmicFallsBackToTheRunningProcesses) {
 // A client run as administrator: its command line cannot be read, but its program's path can.
 TEST_F(WindowsDiscoveryTest, AClientWithoutOptionsIsFoundThroughTheLockfileBesideItsProgram) {
   installWmic("CommandLine  \r\r\n\r\r\n", 0);  // what wmic shows of such a client
-  clientUnreadableDisplayed = false;
   FakeClient client(bin, "--no-rads");
   ASSERT_TRUE(client.started());
   std::vector<platform::ProcessImage> images;
@@ -132,9 +130,9 @@ TEST_F(WindowsDiscoveryTest, AClientWithoutOptionsIsFoundThroughTheLockfileBesid
   EXPECT_EQ(programOf(::GetCurrentProcessId()), "varlo_tests.exe");
   EXPECT_EQ(programOf(4000000000u), "");
 
-  const auto attempt = [](std::string* printed) {
+  const auto attempt = [&](std::string* printed) {
     ::testing::internal::CaptureStdout();
-    auto info = getClientInfo(kWindows);
+    auto info = getClientInfo(kWindows, notice);
     *printed = ::testing::internal::GetCapturedStdout();
     return info;
   };
@@ -171,7 +169,7 @@ TEST_F(WindowsDiscoveryTest, AClientWithoutOptionsIsFoundThroughTheLockfileBesid
 
 TEST_F(WindowsDiscoveryTest, MissingWmicAndNoClientAsksForTheClient) {
   ::testing::internal::CaptureStdout();
-  auto info = getClientInfo(kWindows);
+  auto info = getClientInfo(kWindows, notice);
   EXPECT_EQ(::testing::internal::GetCapturedStdout(), "Please open the League of Legends client\n");
   ASSERT_TRUE(info.ok()) << info.error().text();
   EXPECT_EQ(info->port, "");
@@ -183,7 +181,7 @@ TEST_F(WindowsDiscoveryTest, WmicInTheWorkingFolderIsNeverRun) {
   cwd.write("listing", "--app-port=1 --remoting-auth-token=planted");
   testing::ScopedWorkingFolder inside(cwd.path());
   ::testing::internal::CaptureStdout();
-  auto info = getClientInfo(kWindows);
+  auto info = getClientInfo(kWindows, notice);
   ::testing::internal::GetCapturedStdout();
   ASSERT_TRUE(info.ok()) << info.error().text();
   EXPECT_EQ(info->authToken, "");

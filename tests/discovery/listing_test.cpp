@@ -52,7 +52,8 @@ TEST(HostileListingTest, DiscoveryReadsOnlyTheOptionsWhateverSurroundsThem) {
     bin.write("listing", c.listing);
     ::testing::internal::CaptureStdout();
     auto started = std::chrono::steady_clock::now();
-    auto info = getClientInfo(windows);
+    ClientNotice notice;
+    auto info = getClientInfo(windows, notice);
     auto took = std::chrono::steady_clock::now() - started;
     ::testing::internal::GetCapturedStdout();
     ASSERT_TRUE(info) << c.name << ": " << info.error().text();

@@ -165,7 +165,9 @@ TEST(LockfileSearchTest, ALockfileCountsOnlyWhileItsPidRunsTheClientsProgram) {
     fake.running[4] = "LeagueClient.exe";  // another pid running the client is no reason
     auto search = searchLockfiles(fake.system());
     ASSERT_EQ(search.lockfile.has_value(), used);
-    if (used) EXPECT_EQ(search.lockfile->port, "50236");
+    if (used) {
+      EXPECT_EQ(search.lockfile->port, "50236");
+    }
   }
 }
 

@@ -134,7 +134,10 @@ TEST_F(ChampSelectMemoryEndToEnd, ALineTheConsoleCannotUseLeavesTheKeyThePlayerC
             R"({"GameEvents":{"evtCastSpell1":"[F9]"}})");
   ASSERT_TRUE(passesGoBy(2)) << outputs(varlo);
   EXPECT_TRUE(holdsPlayersQ()) << client->inputSettings();
-  EXPECT_EQ(varlo.out(), turnStart + kAhriApplied + turnStart + turnStart + turnStart + kSaved);
+  EXPECT_EQ(varlo.out(), turnStart + kAhriApplied + turnStart + turnStart +
+                             "No key bindings can be saved under \"a/b\": it cannot be a file "
+                             "name.\n" +
+                             turnStart + kSaved);
   EXPECT_EQ(logTexts(varlo.err()), Texts(3, "Error with user interface"));
 }
 

@@ -43,7 +43,9 @@ class ClientStartEndToEnd : public WineTest {
       GTEST_SKIP() << "this build has no program of this kind";
     }
     root.write("authority.pem", staticData.authorityPem());
-    if (isWine(kind())) ASSERT_EQ(trustInPrefix(wine, root.path() / "authority.pem"), "");
+    if (isWine(kind())) {
+      ASSERT_EQ(trustInPrefix(wine, root.path() / "authority.pem"), "");
+    }
   }
 
   void TearDown() override {

@@ -455,6 +455,51 @@ TEST_P(WineEndToEnd, CommandsAtTheConsoleListKoreanNamesAndOpenTheFolderInExplor
   EXPECT_EQ(logged(), "");
 }
 
+// Windows opens a device for a file named after one ("con.json" is the console): such names are
+// answered at once as names that cannot be saved, a device file placed by hand is never read,
+// and the console reads on. Quotes around a name are dropped.
+TEST_P(WineEndToEnd, DeviceNamesAndQuotedNamesAreAnsweredAtOnceAndTheConsoleReadsOn) {
+  fs::create_directories(dataFolder(kWineUser));
+  std::ofstream(dataFolder(kWineUser) / "Aux.json", std::ios::binary) << "{}";
+  client.setChampionSummary(testing::koreanChampionSummary());
+  auto& screen = startOnTerminal(kWineUser);
+  const auto banners = [&] { return countOf(screen.screen(), kBannerStart); };
+  ASSERT_TRUE(eventually([&] { return banners() == 1; }, 60s)) << shown(screen, logged());
+  const std::string cannot = "\": it cannot be a file name.\n";
+  struct Line {
+    std::string typed, answer;
+  };
+  for (const auto& line :
+       std::vector<Line>{{"/show con", "No key bindings can be saved under \"con" + cannot},
+                         {"/remove nul", "No key bindings can be saved under \"nul" + cannot},
+                         {"/show Aux", "No key bindings can be saved under \"aux" + cannot},
+                         {"/list",
+                          "No key bindings saved yet. Enter a champion name to save the client's "
+                          "current keys for it.\n"},
+                         {"/show \"Lee Sin\"",
+                          "Nothing is saved for Lee Sin; champion select applies the "
+                          "default keys to Lee Sin.\n"},
+                         {"\"default\"", kSaved + "\n"},
+                         {"con", "No key bindings can be saved under \"con" + cannot},
+                         {"\"Lee Sin\"", kSaved + "\n"}}) {
+    SCOPED_TRACE(line.typed);
+    const auto before = countOf(screen.screen(), line.answer);
+    screen.type(line.typed);
+    screen.press("Enter");
+    ASSERT_TRUE(eventually([&] { return countOf(screen.screen(), line.answer) > before; }))
+        << shown(screen, logged());
+    // A word that cannot be saved ends the turn, as any line that cannot be used.
+    if (line.typed == "con") {
+      ASSERT_TRUE(eventually([&] { return banners() == 2; })) << shown(screen, logged());
+    }
+  }
+  EXPECT_EQ(testing::namesIn(dataFolder(kWineUser)),
+            (Texts{"Aux.json", "cache", "default.json", "lee sin.json"}));
+  EXPECT_EQ(readFile(dataFolder(kWineUser) / "Aux.json"), "{}");
+  EXPECT_EQ(banners(), 2u);
+  EXPECT_EQ(logTexts(logged()), Texts{kUiError});
+}
+
 // The data folder lies under the Windows user's own folder, whatever letters the name holds.
 TEST_P(WineEndToEnd, UserNamesBeyondAsciiGetTheirOwnDataFolder) {
   const std::string ahri = R"({"GameEvents":{"evtCastSpell1":"[F1]"}})";

@@ -5,6 +5,11 @@
 //   exit N        ends with status N
 //   output N      writes N bytes to standard output and N to standard error
 //   stdin         writes how many bytes standard input held
+//   descriptors   writes the numbers of the descriptors open in it, each followed by a blank
+//                 (not on Windows)
+// Copied under the name of a file manager (explorer, xdg-open, open), it records its arguments in
+// the file "arguments" of its own folder, and where there are descriptors, the ones it was
+// started with in "descriptors".
 // Copied under the name wmic, it stands in for the listing command: it writes the file "listing"
 // of its own folder and ends with the status in the file "status" there (0 when absent).
 // Copied under the name LeagueClientUx, it stands in for the game client: it makes the file
@@ -29,6 +34,7 @@
 #include <io.h>
 #include <windows.h>
 #else
+#include <fcntl.h>
 #include <unistd.h>
 #endif
 
@@ -66,6 +72,17 @@ unsigned long processId() {
 #endif
 }
 
+// The descriptors open in this process, before it opens any of its own.
+std::string openDescriptors() {
+  std::string open;
+#ifndef _WIN32
+  for (int fd = 0; fd < 1024; ++fd) {
+    if (::fcntl(fd, F_GETFD) != -1) open += std::to_string(fd) + ' ';
+  }
+#endif
+  return open;
+}
+
 std::string readAll(const fs::path& file) {
   std::ifstream in(file, std::ios::binary);
   return std::string(std::istreambuf_iterator<char>(in), {});
@@ -93,6 +110,10 @@ int run(const std::vector<std::string>& args) {
     return 0;
   }
   if (name == "explorer" || name == "xdg-open" || name == "open") {
+    const std::string descriptors = openDescriptors();
+#ifndef _WIN32
+    std::ofstream(self.parent_path() / "descriptors", std::ios::binary) << descriptors;
+#endif
 #ifdef _WIN32
     // Explorer reads its command line by rules of its own, so the line is kept as given too.
     std::ofstream(self.parent_path() / "command-line", std::ios::binary)
@@ -114,6 +135,10 @@ int run(const std::vector<std::string>& args) {
     const std::string bytes(std::stoul(args[2]), 'x');
     write(stdout, bytes);
     write(stderr, bytes);
+    return 0;
+  }
+  if (mode == "descriptors") {
+    write(stdout, openDescriptors());
     return 0;
   }
   if (mode == "stdin") {

@@ -73,6 +73,45 @@ TEST(FilesTest, ReadWholeFileGivesTheBytesOrAnError) {
   EXPECT_FALSE(readWholeFile(utf8(folder.path() / "folder.json")).ok());
 }
 
+// What stands at the name by the moment of writing is kept, whatever it is; nothing is left of
+// a creation that did not happen.
+TEST(FilesTest, CreateFileMakesANewFileOnlyAndNeverReplacesOne) {
+  ScratchFolder folder;
+  const auto file = folder.path() / "default.json";
+  auto made = createFile(utf8(file), "first", 0644);
+  ASSERT_TRUE(made.ok()) << made.error().text();
+  EXPECT_TRUE(*made);
+  EXPECT_EQ(readFile(file), "first");
+  auto again = createFile(utf8(file), "second", 0644);
+  ASSERT_TRUE(again.ok()) << again.error().text();
+  EXPECT_FALSE(*again);
+  EXPECT_EQ(readFile(file), "first");
+  folder.write("empty.json", "");
+  fs::create_directory(folder.path() / "folder.json");
+  for (const char* name : {"empty.json", "folder.json"}) {
+    auto kept = createFile(utf8(folder.path() / name), "new", 0644);
+    ASSERT_TRUE(kept.ok()) << kept.error().text();
+    EXPECT_FALSE(*kept) << name;
+  }
+  EXPECT_EQ(readFile(folder.path() / "empty.json"), "");
+  EXPECT_FALSE(createFile(utf8(folder.path() / "missing" / "x.json"), "new", 0644).ok());
+  auto names = entryNames(folder.path());
+  std::sort(names.begin(), names.end());
+  EXPECT_EQ(names, (std::vector<std::string>{"default.json", "empty.json", "folder.json"}));
+}
+
+// A device is no settings file, though it opens: reading the console's would wait for a line.
+TEST(FilesTest, ReadWholeFileRefusesADeviceAtOnce) {
+#ifdef _WIN32
+  const std::string device = "NUL";
+#else
+  const std::string device = "/dev/null";
+#endif
+  auto read = readWholeFile(device);
+  ASSERT_FALSE(read.ok());
+  EXPECT_EQ(read.error().text(), "read " + device + ": not a regular file");
+}
+
 TEST(FilesTest, RegularFilesInNamesFilesOnlyAndRemoveFileDeletesOne) {
   ScratchFolder folder;
   folder.write("ahri.json", "{}");

@@ -1,5 +1,6 @@
 #include "platform/files.hpp"
 
+#include <fcntl.h>
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 #include <pwd.h>
@@ -8,6 +9,7 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <future>
 #include <optional>
 #include <string>
 #include <vector>
@@ -131,6 +133,21 @@ TEST(ReadWholeFileTest, ReadsEveryByteAndRefusesFolders) {
   auto absent = readWholeFile(missing);
   ASSERT_FALSE(absent);
   EXPECT_EQ(absent.error().text(), "open " + missing + ": no such file or directory");
+}
+
+// A pipe in a settings file's place: its open would wait for a writer for ever.
+TEST(ReadWholeFileTest, RefusesAPipeWithoutWaitingForAWriter) {
+  ScratchFolder scratch;
+  const std::string pipe = (scratch.path() / "ahri.json").string();
+  ASSERT_EQ(::mkfifo(pipe.c_str(), 0644), 0);
+  auto reading = std::async(std::launch::async, [&] { return readWholeFile(pipe); });
+  if (reading.wait_for(std::chrono::seconds(10)) != std::future_status::ready) {
+    ::close(::open(pipe.c_str(), O_WRONLY | O_NONBLOCK));  // lets the read end
+    FAIL() << "the read waited for a writer";
+  }
+  auto read = reading.get();
+  ASSERT_FALSE(read);
+  EXPECT_EQ(read.error().text(), "read " + pipe + ": not a regular file");
 }
 
 TEST(ReplaceFileTest, NewFileGetsItsModeWhateverTheUmask) {

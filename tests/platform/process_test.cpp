@@ -1,5 +1,7 @@
 // Running programs on POSIX: what the child's environment holds.
 #include <gtest/gtest.h>
+#include <sys/socket.h>
+#include <unistd.h>
 
 #include <filesystem>
 #include <string>
@@ -37,6 +39,27 @@ TEST(ProcessPosixTest, ChildPathHoldsTheAbsoluteEntriesOnly) {
     ASSERT_TRUE(output.ok()) << output.error().text();
     EXPECT_EQ(*output, c.childPath);
   }
+}
+
+// A started program gets its three standard streams and nothing else: not the descriptors that
+// Varlo holds open without close-on-exec (libcurl's connections to the client, say).
+TEST(ProcessPosixTest, AChildGetsItsStandardStreamsAndNoOtherDescriptor) {
+  ScratchFolder bin;
+  bin.copyTestChild("child");
+  bin.copyTestChild("xdg-open");
+  ScopedEnv path("PATH", bin.path().string());
+  int inherited[2];
+  ASSERT_EQ(::pipe(inherited), 0);
+  const int socket = ::socket(AF_INET, SOCK_STREAM, 0);
+  ASSERT_GE(socket, 0);
+
+  auto listed = runProgram("child", {"descriptors"});
+  ASSERT_TRUE(listed.ok()) << listed.error().text();
+  EXPECT_EQ(*listed, "0 1 2 ");
+  ASSERT_TRUE(startProgram("xdg-open", {"/folder"}).ok());
+  ASSERT_TRUE(testing::waitForFile(bin.path() / "arguments"));
+  EXPECT_EQ(testing::readFile(bin.path() / "descriptors"), "0 1 2 ");
+  for (int fd : {inherited[0], inherited[1], socket}) ::close(fd);
 }
 
 }  // namespace

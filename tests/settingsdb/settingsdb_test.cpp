@@ -194,12 +194,56 @@ TEST(ChampionToFileNameTest, LowerCasesAndAppendsTheExtension) {
   }
 }
 
-TEST(ChampionToFileNameTest, RefusesNamesThatLeaveOrNameTheFolder) {
-  for (const std::string& champion : std::vector<std::string>{
-           "a/b", "/", "a\\b", "C:x", ":", ".", "..", "../ahri", std::string("ahri\0x", 6)}) {
+// Names that would leave the folder or name it, and names that cannot be a file's on Windows: its
+// forbidden characters, its device names (a file named so opens the device: reading "con.json"
+// waits for a line typed at the console), and names longer than a file system holds.
+TEST(ChampionToFileNameTest, RefusesNamesThatCannotBeFileNames) {
+  const auto repeated = [](const std::string& text, int times) {
+    std::string all;
+    for (int i = 0; i < times; ++i) all += text;
+    return all;
+  };
+  for (const std::string& champion : std::vector<std::string>{"a/b",
+                                                              "/",
+                                                              "a\\b",
+                                                              "C:x",
+                                                              ":",
+                                                              ".",
+                                                              "..",
+                                                              "../ahri",
+                                                              std::string("ahri\0x", 6),
+                                                              "a<b",
+                                                              "a>b",
+                                                              "\"Lee Sin\"",
+                                                              "a|b",
+                                                              "a?",
+                                                              "*",
+                                                              "tab\there",
+                                                              "\x1F",
+                                                              "con",
+                                                              "CON",
+                                                              "Nul",
+                                                              "aux.txt",
+                                                              "prn.",
+                                                              "nul .x",
+                                                              "com1",
+                                                              "COM9",
+                                                              "lpt0",
+                                                              "LPT5.json",
+                                                              "com\xC2\xB9",
+                                                              "conin$",
+                                                              "CONOUT$",
+                                                              std::string(251, 'a'),
+                                                              repeated("\xEC\x95\x84", 84)}) {
     auto made = championToFileName(champion);
     ASSERT_FALSE(made) << champion;
-    EXPECT_EQ(made.error().text(), "invalid champion name: " + champion);
+    EXPECT_EQ(made.error().text(),
+              "invalid champion name, which cannot be a file name: " + champion);
+  }
+  for (const std::string& champion :
+       std::vector<std::string>{"conan", "console", "com10", "lpt", "com", "a.con", "nul-x",
+                                "Kog'Maw", std::string(250, 'a'), repeated("\xEC\x95\x84", 83)}) {
+    EXPECT_TRUE(championToFileName(champion)) << champion;
   }
 }
 
@@ -266,15 +310,63 @@ TEST_F(StoreTest, RefusedNamesNeverTouchAFile) {
   for (const std::string champion : {"../outside", "..", ".", "a/", "a\\..", ":a"}) {
     auto got = db->GetKeyBindings(champion);
     ASSERT_FALSE(got) << champion;
-    EXPECT_EQ(got.error().text(), "invalid champion name: " + champion);
+    EXPECT_EQ(got.error().text(),
+              "invalid champion name, which cannot be a file name: " + champion);
     auto put = db->PutKeyBindings(champion, record(kLongForm));
     ASSERT_FALSE(put) << champion;
-    EXPECT_EQ(put.error().text(), "invalid champion name: " + champion);
+    EXPECT_EQ(put.error().text(),
+              "invalid champion name, which cannot be a file name: " + champion);
   }
   EXPECT_EQ(testing::readFile(home / "Documents" / "outside.json"), kShortForm);
   EXPECT_EQ(testing::readFile(file("a.json")), kShortForm);
   EXPECT_EQ(namesIn(home / "Documents"), (std::vector<std::string>{"VarloData", "outside.json"}));
   EXPECT_EQ(namesIn(dataFolder), std::vector<std::string>{"a.json"});
+}
+
+// Champion select makes the default file only where none is saved at the moment of writing: a
+// save from the console that lands while it asks the client for its keys is kept.
+TEST_F(StoreTest, CreatingTheDefaultKeepsADefaultSavedSinceTheCheck) {
+  auto checked = db->GetDefaultKeyBindings();
+  ASSERT_TRUE(checked && !checked->has_value());
+  ASSERT_TRUE(db->PutDefaultKeyBindings(record(kLongForm)));  // the console's save, meanwhile
+  auto made = db->CreateDefaultKeyBindings(record(kShortForm));
+  ASSERT_TRUE(made) << made.error().text();
+  EXPECT_FALSE(*made);
+  EXPECT_EQ(readForm("default"), kLongForm);
+
+  // No file, or an empty one, holds no default bindings: the client's become them.
+  for (const bool empty : {false, true}) {
+    fs::remove(file("default.json"));
+    if (empty) scratch.write("home/Documents/VarloData/default.json", "");
+    made = db->CreateDefaultKeyBindings(record(kShortForm));
+    ASSERT_TRUE(made) << made.error().text();
+    EXPECT_TRUE(*made);
+    EXPECT_EQ(testing::readFile(file("default.json")), kShortForm);
+  }
+  EXPECT_EQ(namesIn(dataFolder), std::vector<std::string>{"default.json"});
+}
+
+// /undo of a removal of the default file replaces a default file that champion select made since,
+// in whichever turn's store, only while it holds what champion select wrote.
+TEST_F(StoreTest, RestoringARemovedDefaultReplacesOnlyTheDefaultThatChampionSelectMade) {
+  const auto made = std::make_shared<MadeDefault>();
+  SettingsDB earlier(db->path(), kMac, made), later(db->path(), kMac, made);
+  ASSERT_TRUE(earlier.PutDefaultKeyBindings(record(kLongForm)));
+  auto removed = earlier.RemoveFile("default");
+  ASSERT_TRUE(removed && *removed);
+  ASSERT_TRUE(later.CreateDefaultKeyBindings(record(kShortForm)).value());
+  auto restored = later.RestoreFile("default", std::nullopt, *removed);
+  ASSERT_TRUE(restored) << restored.error().text();
+  EXPECT_TRUE(*restored);
+  EXPECT_EQ(testing::readFile(file("default.json")), **removed);
+
+  // The same bytes written by hand, with no default made by champion select in this session.
+  ASSERT_TRUE(db->RemoveFile("default").value());
+  ASSERT_TRUE(db->PutDefaultKeyBindings(record(kShortForm)));
+  restored = db->RestoreFile("default", std::nullopt, *removed);
+  ASSERT_TRUE(restored) << restored.error().text();
+  EXPECT_FALSE(*restored);
+  EXPECT_EQ(testing::readFile(file("default.json")), kShortForm);
 }
 
 TEST_F(StoreTest, MissingAndEmptyFilesGiveNoRecord) {

@@ -85,7 +85,9 @@ TEST(ParseCommand, HelpTellsHowToSaveAndNamesEveryCommandOnALineOfItsOwn) {
   }
   // The history is lost when Varlo ends: /help says so.
   for (const auto& line : lines) {
-    if (line.starts_with("/undo")) EXPECT_NE(line.find("until Varlo is closed"), std::string::npos);
+    if (line.starts_with("/undo")) {
+      EXPECT_NE(line.find("until Varlo is closed"), std::string::npos);
+    }
   }
 }
 

@@ -17,6 +17,7 @@ namespace {
 
 using platform::InputByte;
 using testing::kChampionSummaryPath;
+using testing::kNoLocalNames;
 
 // One line for the console to give, and what to do when the loop asks for it: by then the line
 // before has been dealt with.
@@ -60,7 +61,7 @@ class LocalizedRetryTest : public ::testing::Test {
   // Runs one turn's console loop over `steps`; gives what it logged.
   std::string run(std::vector<Step> steps) {
     SteppedConsole input(std::move(steps));
-    auto loop = NewUI(*bench.client, champions, *bench.store, history, input.console,
+    auto loop = NewUI(*bench.client, champions, *bench.store, memory, input.console,
                       [this] { return now; });
     ::testing::internal::CaptureStdout();
     ::testing::internal::CaptureStderr();
@@ -70,7 +71,7 @@ class LocalizedRetryTest : public ::testing::Test {
   }
 
   testing::WorkerBench bench;
-  UndoHistory history;
+  SessionMemory memory;
   datadragon::ChampionMap champions =
       datadragon::models::ReadChampionTable(testing::englishChampionList()).value();
   platform::StopSignal quit;
@@ -139,6 +140,25 @@ TEST_F(LocalizedRetryTest, TheClientIsAskedAgainTenSecondsAfterAFailure) {
     EXPECT_EQ(testing::countOf(err, testing::kNoLocalNames), 2u);  // once per failure
     now = start + 1h;
   }
+}
+
+// The wait outlives the turn, as the session cycle keeps it for the same client: a line that ends
+// the turn does not make the next turn's first unknown word ask again at once.
+TEST_F(LocalizedRetryTest, TheWaitGoesOnInTheNextTurn) {
+  using namespace std::chrono_literals;
+  bench.game.setChampionSummary(std::nullopt);  // answered with 404
+  const auto turn = [&] { return testing::countOf(run({{[] {}, "foo bar"}}), kNoLocalNames); };
+  EXPECT_EQ(turn(), 1u);
+  now += 2s;
+  EXPECT_EQ(turn(), 0u);
+  EXPECT_EQ(bench.summaryRequests(), 1u);
+  now += 8s;
+  EXPECT_EQ(turn(), 1u);
+  EXPECT_EQ(bench.summaryRequests(), 2u);
+  // A turn that finds another client asks it at once.
+  memory.ForgetNamesFailure();
+  EXPECT_EQ(turn(), 1u);
+  EXPECT_EQ(bench.summaryRequests(), 3u);
 }
 
 }  // namespace

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "keybindings/keybindings.hpp"
 #include "support/champion_lists.hpp"
 #include "support/files.hpp"
 #include "support/scratch.hpp"
@@ -29,6 +30,8 @@ const std::string kKaisa =
     R"({"GameEvents":{"evtCastSpell1":"[Shift][\u003c]","evtCastSpell3":"[\u00e9]",)"
     R"("evtSmartCastWithIndicatorSpell2":"[Ctrl][w]",)"
     R"("evtSmartPlusSelfCastWithIndicatorSpell4":"[Ctrl][Shift][r]"}})";
+const std::string kNothingSavedLine =
+    "No key bindings saved yet. Enter a champion name to save the client's current keys for it.\n";
 // Spaces and a line feed that no save writes: an undo must bring back these very bytes.
 const std::string kHandWritten = "{ \"GameEvents\" : { \"evtCastSpell1\" : \"[F1]\" } }\n";
 const std::string kClientKeys = R"({"GameEvents":{"evtCastSpell1":"[a]"}})";
@@ -41,7 +44,7 @@ class ConsoleCommandsTest : public ::testing::Test {
   // ends it.
   std::string run(const std::string& typed) {
     TypedConsole input(typed);
-    auto loop = NewUI(*bench.client, champions, *bench.store, history, input.console);
+    auto loop = NewUI(*bench.client, champions, *bench.store, memory, input.console);
     ::testing::internal::CaptureStdout();
     ::testing::internal::CaptureStderr();
     auto ended = loop.Loop(quit);
@@ -64,7 +67,7 @@ class ConsoleCommandsTest : public ::testing::Test {
   }
 
   testing::WorkerBench bench;
-  UndoHistory history;
+  SessionMemory memory;
   datadragon::ChampionMap champions =
       datadragon::models::ReadChampionTable(testing::englishChampionList()).value();
   platform::StopSignal quit;
@@ -133,7 +136,7 @@ TEST_F(ConsoleCommandsTest, ShowTellsAll28BindingsOfTheFileThatTheNameFinds) {
             "The key bindings saved for Zed cannot be read: the file zed.json is damaged.\n"
             "Nothing is saved for default.\n"
             "No champion is named \"xyzzy\", and nothing is saved under that word.\n"
-            "No champion is named \"a/b\", and nothing is saved under that word.\n");
+            "No key bindings can be saved under \"a/b\": it cannot be a file name.\n");
 }
 
 TEST_F(ConsoleCommandsTest, ShowOfAChampionWithoutAFileTellsWhenTheDefaultKeysCannotBeRead) {
@@ -233,6 +236,63 @@ TEST_F(ConsoleCommandsTest, RemoveOfAListedWordRemovesThatWordsFileThoughTheWord
             "Removed the key bindings saved for Kai'Sa. Enter /undo to bring them back.\n");
 }
 
+// Names that can never be file names (a Windows device's, one too long) are answered as names
+// that nothing can be saved under, at once and without a file touched; a long one is shortened.
+TEST_F(ConsoleCommandsTest, ShowAndRemoveOfANameThatCannotBeAFileNameSayWhy) {
+  write("aux.json", kAhri);  // made by hand where the system allows it
+  const std::string longWord(300, 'w');
+  const std::string cannot = ": it cannot be a file name.\n";
+  EXPECT_EQ(run("/show con\n/show AUX\n/remove nul\n/remove com1.txt\n/show " + longWord +
+                "\n/remove " + longWord + "\n/list\n"),
+            "No key bindings can be saved under \"con\"" + cannot +
+                "No key bindings can be saved under \"aux\"" + cannot +
+                "No key bindings can be saved under \"nul\"" + cannot +
+                "No key bindings can be saved under \"com1.txt\"" + cannot +
+                "No key bindings can be saved under \"" + std::string(40, 'w') + "\u2026\"" +
+                cannot + "No key bindings can be saved under \"" + std::string(40, 'w') +
+                "\u2026\"" + cannot + kNothingSavedLine);
+  EXPECT_EQ(read("aux.json"), kAhri);
+}
+
+// Double quotes around a name, or around a whole line, are dropped before anything else, and a
+// command typed in full-width letters is the command.
+TEST_F(ConsoleCommandsTest, QuotesAroundANameAndFullWidthCommandsAreTakenAsTyped) {
+  bench.game.setInputSettings(kClientKeys);
+  const std::string quotedLeeSin = "\"Lee Sin\"";
+  EXPECT_EQ(run(quotedLeeSin + "\n\"default\"\n\uFF02Ahri\uFF02\n/show " + quotedLeeSin +
+                "\n\uFF0F\uFF4C\uFF49\uFF53\uFF54\n/\uFF2C\uFF29\uFF33\uFF34\n\"/remove "
+                "Ahri\"\n/remove \"Lee Sin\"\n"),
+            "Key bindings saved\nKey bindings saved\nKey bindings saved\n"
+            "Key bindings saved for Lee Sin:\n"
+            "   cast  normal  self  quick  quick+indicator  quick+self  quick+self+indicator\n"
+            "Q  [a]   -       -     -      -                -           -\n"
+            "W  -     -       -     -      -                -           -\n"
+            "E  -     -       -     -      -                -           -\n"
+            "R  -     -       -     -      -                -           -\n"
+            "Ahri: Q [a]  W -  E -  R -\n"
+            "Lee Sin: Q [a]  W -  E -  R -\n"
+            "default: Q [a]  W -  E -  R -\n"
+            "Ahri: Q [a]  W -  E -  R -\n"
+            "Lee Sin: Q [a]  W -  E -  R -\n"
+            "default: Q [a]  W -  E -  R -\n"
+            "Removed the key bindings saved for Ahri. Enter /undo to bring them back.\n"
+            "Removed the key bindings saved for Lee Sin. Enter /undo to bring them back.\n");
+  EXPECT_EQ(testing::namesIn(folder()), std::vector<std::string>{"default.json"});
+}
+
+// A word's file that cannot be read is not taken to be there: the name is the champion's.
+TEST_F(ConsoleCommandsTest, AWordFileThatCannotBeReadLeavesTheNameToTheChampion) {
+  write("kai'sa.json", kKaisa);
+  fs::create_directory(folder() / "kaisa.json");
+  const auto out = run("/show kaisa\n/remove kaisa\n");
+  EXPECT_TRUE(out.starts_with("Key bindings saved for Kai'Sa:\n")) << out;
+  EXPECT_TRUE(
+      out.ends_with("Removed the key bindings saved for Kai'Sa. Enter /undo to bring "
+                    "them back.\n"))
+      << out;
+  EXPECT_TRUE(fs::is_directory(folder() / "kaisa.json"));
+}
+
 TEST_F(ConsoleCommandsTest, FolderWithoutAFileManagerToAskPrintsThePathAlone) {
   testing::ScratchFolder bin;  // no xdg-open in it
   testing::ScopedEnv path{"PATH", testing::utf8(bin.path())};
@@ -266,7 +326,9 @@ TEST_F(ConsoleCommandsTest, UndoLeavesAFileChangedOutsideVarloSinceAsItIs) {
   fs::remove(folder() / "annie.json");
   write("ahri.json", kHandWritten);
   write("kai'sa.json", kHandWritten);
-  write("default.json", kClientKeys);
+  auto made = bench.store->CreateDefaultKeyBindings(
+      keybindings::ReadKeyBindings(kClientKeys, json::ReadMode::Strict).value());
+  ASSERT_TRUE(made && *made);
   const std::string changed = " were changed outside Varlo since; they are left as they are.\n";
   EXPECT_EQ(run("/undo\n/undo\n/undo\n/undo\n/undo\n"),
             "Undone: the key bindings for Annie are back as they were before.\n"
@@ -278,6 +340,29 @@ TEST_F(ConsoleCommandsTest, UndoLeavesAFileChangedOutsideVarloSinceAsItIs) {
   EXPECT_EQ(read("default.json"), kAhri);
   EXPECT_EQ(read("kai'sa.json"), kHandWritten);
   EXPECT_EQ(read("ahri.json"), kHandWritten);
+}
+
+// A default file made by hand after /remove default is the player's, not champion select's: even
+// one that champion select made first and the player then changed.
+TEST_F(ConsoleCommandsTest, UndoOfRemovingTheDefaultLeavesADefaultFileMadeByHandSince) {
+  const auto clientKeys = keybindings::ReadKeyBindings(kClientKeys, json::ReadMode::Strict).value();
+  write("default.json", kAhri);
+  EXPECT_EQ(run("/remove default\n"),
+            "Removed the key bindings saved for default. Enter /undo to bring them back.\n");
+  write("default.json", kHandWritten);
+  EXPECT_EQ(run("/undo\n"),
+            "Nothing was undone: the key bindings for default were changed outside Varlo since; "
+            "they are left as they are.\n");
+  EXPECT_EQ(read("default.json"), kHandWritten);
+
+  EXPECT_EQ(run("/remove default\n"),
+            "Removed the key bindings saved for default. Enter /undo to bring them back.\n");
+  ASSERT_TRUE(bench.store->CreateDefaultKeyBindings(clientKeys).value());
+  write("default.json", kKaisa);
+  EXPECT_EQ(run("/undo\n"),
+            "Nothing was undone: the key bindings for default were changed outside Varlo since; "
+            "they are left as they are.\n");
+  EXPECT_EQ(read("default.json"), kKaisa);
 }
 
 TEST_F(ConsoleCommandsTest, ARemovalOrUndoThatFailsLeavesTheFilesAndSaysSo) {

@@ -49,7 +49,7 @@ class ConsoleLoopTest : public ::testing::Test {
   Status run(const std::string& typed) {
     TypedConsole input(typed);
     // Time stands still: a failure to give the names is not followed by another request.
-    auto loop = NewUI(*bench.client, champions, *bench.store, history, input.console,
+    auto loop = NewUI(*bench.client, champions, *bench.store, memory, input.console,
                       [] { return std::chrono::steady_clock::time_point{}; });
     ::testing::internal::CaptureStdout();
     ::testing::internal::CaptureStderr();
@@ -69,7 +69,7 @@ class ConsoleLoopTest : public ::testing::Test {
   }
 
   WorkerBench bench;
-  UndoHistory history;
+  SessionMemory memory;
   datadragon::ChampionMap champions = testing::listedChampions();
   platform::StopSignal quit;
   std::string printed;
@@ -103,6 +103,7 @@ TEST_F(ConsoleLoopTest, BadLinesEndTheLoopBeforeAskingTheClientForItsBindings) {
                         Case{"Lee Sin\u3000Zhao \n", true}}) {
     SCOPED_TRACE(c.typed);
     bench.game.clearRequests();
+    memory.ForgetNamesFailure();  // each case as with a client of its own
     ASSERT_FALSE(run(c.typed).ok());
     EXPECT_EQ(printed, kConsoleBanner);
     EXPECT_EQ(bench.requestLines(),
@@ -153,16 +154,16 @@ TEST_F(ConsoleLoopTest, AWordThatNamesNoChampionIsSavedAsTypedWithANotice) {
   const std::string fullWidthLower = "\uFF41\uFF48\uFF49\uFF52";
   const std::string decomposed = "E\u0301lise";
   ASSERT_FALSE(
-      run("ahir\nLEESIN\n...\n%s\"x\nDefault\n" + fullWidth + "\n" + decomposed + "\n").ok());
-  EXPECT_EQ(printed,
-            std::string(kConsoleBanner) + notice("ahir", "ahir") +
-                "Did you mean Ahri? Type it to save the bindings for that champion.\n" + kSaved +
-                kSaved + notice("...", "...") + kSaved + notice("%s\"x", "%s\"x") + kSaved +
-                kSaved + notice(fullWidth, fullWidthLower) +
-                "Did you mean Ahri? Type it to save the bindings for that champion.\n" + kSaved +
-                notice(decomposed, "e\u0301lise") +
-                "Did you mean Elise? Type it to save the bindings for that champion.\n" + kSaved);
-  EXPECT_EQ(savedFiles(), (std::vector<std::string>{"%s\"x.json", "....json", "ahir.json",
+      run("ahir\nLEESIN\n...\n%s'x\nDefault\n" + fullWidth + "\n" + decomposed + "\n").ok());
+  EXPECT_EQ(printed, std::string(kConsoleBanner) + notice("ahir", "ahir") +
+                         "Did you mean Ahri? Type it to save the bindings for that champion.\n" +
+                         kSaved + kSaved + notice("...", "...") + kSaved + notice("%s'x", "%s'x") +
+                         kSaved + kSaved + notice(fullWidth, fullWidthLower) +
+                         "Did you mean Ahri? Type it to save the bindings for that champion.\n" +
+                         kSaved + notice(decomposed, "e\u0301lise") +
+                         "Did you mean Elise? Type it to save the bindings for that champion.\n" +
+                         kSaved);
+  EXPECT_EQ(savedFiles(), (std::vector<std::string>{"%s'x.json", "....json", "ahir.json",
                                                     "default.json", "e\u0301lise.json",
                                                     "lee sin.json", fullWidthLower + ".json"}));
   // The simulated client serves no names of its own: the turn asked once, and said so once.
@@ -276,6 +277,7 @@ TEST_F(ConsoleLoopTest, NamesTheClientCannotGiveLeaveTheLoopAsItWas) {
     SCOPED_TRACE(reply ? reply->body : "404");
     bench.game.setRawReply(kChampionSummaryPath, reply);
     bench.game.clearRequests();
+    memory.ForgetNamesFailure();  // each case as with a client of its own
     // Two lines that name no champion, then two words that name none: the loop ends as ever.
     ASSERT_FALSE(run("아리\nahir\nLee Sin\n아리 리신\nAnnie\n").ok());
     EXPECT_EQ(printed, std::string(kConsoleBanner) + notice("아리", "아리") + kSaved +
@@ -288,10 +290,29 @@ TEST_F(ConsoleLoopTest, NamesTheClientCannotGiveLeaveTheLoopAsItWas) {
   EXPECT_EQ(savedFiles(), (std::vector<std::string>{"ahir.json", "lee sin.json", "아리.json"}));
 }
 
+// A word that can never be a file name, here or on Windows (a device's name, a character Windows
+// forbids, a name too long), ends the turn as before, and the player is told why, the word
+// shortened; the client is not asked for its keys.
 TEST_F(ConsoleLoopTest, RefusedNameAndFailedClientSaveNothing) {
-  auto refused = run("../evil\n");
-  ASSERT_FALSE(refused.ok());
-  EXPECT_EQ(printed, kConsoleBanner);
+  const std::string longWord(300, 'x');
+  const std::vector<std::pair<std::string, std::string>> refused = {
+      {"../evil", "\"../evil\""},
+      {"con", "\"con\""},
+      {"NUL.txt", "\"nul.txt\""},
+      {"a|b", "\"a|b\""},
+      {longWord, "\"" + std::string(40, 'x') + "\u2026\""},
+  };
+  for (const auto& [word, shown] : refused) {
+    SCOPED_TRACE(word.substr(0, 10));
+    auto ended = run(word + "\nAhri\n");
+    ASSERT_FALSE(ended.ok());
+    EXPECT_EQ(printed, std::string(kConsoleBanner) + "No key bindings can be saved under " + shown +
+                           ": it cannot be a file name.\n");
+  }
+  const auto requests = bench.requestLines();
+  EXPECT_EQ(
+      std::count(requests.begin(), requests.end(), "GET /lol-game-settings/v1/input-settings"), 0);
+  EXPECT_TRUE(savedFiles().empty());
 
   bench.game.setRawReply("/lol-game-settings/v1/input-settings", sim::RawReply{200, "[]"});
   auto unreadable = run("Ahri\n");

@@ -1,12 +1,14 @@
-// The console's commands that show what is saved.
+#include "ui/commands.hpp"
+
+#include <optional>
 #include <string>
 #include <unordered_map>
 #include <vector>
 
 #include "platform/console.hpp"
+#include "platform/process.hpp"
 #include "platform/text.hpp"
 #include "ui/key_tables.hpp"
-#include "ui/ui.hpp"
 
 namespace varlo::ui {
 namespace {
@@ -21,15 +23,13 @@ struct SavedBindings {
 };
 
 SavedBindings readSaved(settingsdb::SettingsDB& store, const std::string& name) {
-  auto bytes = store.ReadFile(name);
-  if (!bytes) return {std::nullopt, bytes.error().text()};
-  if (!*bytes || (*bytes)->empty()) return {};
-  auto read = keybindings::ReadKeyBindings(**bytes, json::ReadMode::Strict);
-  if (!read) {
+  auto reading = store.ReadSettings(name);
+  if (!reading) return {std::nullopt, reading.error().text()};
+  if (reading->damaged) {
     auto fileName = settingsdb::championToFileName(name);
     return {std::nullopt, "the file " + (fileName ? *fileName : name) + " is damaged"};
   }
-  return {std::move(*read), std::nullopt};
+  return {std::move(reading->bindings), std::nullopt};
 }
 
 std::string joined(const std::vector<std::string>& words) {
@@ -40,7 +40,80 @@ std::string joined(const std::vector<std::string>& words) {
 
 }  // namespace
 
-std::string UI::describeSaved(const std::string& name) {
+void Commands::Run(const Result<Command>& command) {
+  if (!command) return platform::printLine(command.error().text());
+  switch (command->name) {
+    case CommandName::Help:
+      for (const auto& line : helpLines()) platform::printLine(line);
+      return;
+    case CommandName::List:
+      return list();
+    case CommandName::Show:
+      return show(command->argument);
+    case CommandName::Remove:
+      return remove(command->argument);
+    case CommandName::Undo:
+      return undo();
+    case CommandName::Folder:
+      return openFolder();
+  }
+}
+
+void Commands::remove(std::string_view typed) {
+  const Named named = names.ForFile(typed);
+  if (!named.fileName) return platform::printLine(cannotBeSaved(named));
+  auto removed = settingsDB.RemoveFile(named.name);
+  if (!removed) {
+    return platform::printLine("The key bindings saved for " + named.shown +
+                               " were not removed: " + removed.error().text());
+  }
+  if (!*removed) return platform::printLine("Nothing is saved for " + named.shown + ".");
+  history.Record({named.name, named.shown, std::move(*removed), std::nullopt});
+  platform::printLine("Removed the key bindings saved for " + named.shown +
+                      ". Enter /undo to bring them back.");
+}
+
+void Commands::undo() {
+  const Change* newest = history.Newest();
+  if (!newest) return platform::printLine("Nothing to undo.");
+  auto restored = settingsDB.RestoreFile(newest->name, newest->after, newest->before);
+  if (!restored) {
+    // Kept, so that another /undo tries again.
+    return platform::printLine("Nothing was undone: the key bindings for " + newest->shown +
+                               " could not be put back: " + restored.error().text());
+  }
+  // A file changed since can no longer be taken back to its state before this change: the step
+  // is forgotten, so that the next /undo goes on with the one before it.
+  platform::printLine(*restored ? "Undone: the key bindings for " + newest->shown +
+                                      " are back as they were before."
+                                : "Nothing was undone: the key bindings for " + newest->shown +
+                                      " were changed outside Varlo since; they are left as they "
+                                      "are.");
+  history.DropNewest();
+}
+
+void Commands::openFolder() {
+  const std::string& folder = settingsDB.path();
+  platform::printLine(folder);
+  const auto& opSys = settingsDB.opSys();
+  std::string program, argument = folder;
+  if (opSys.IsWindows()) {
+    program = "explorer";
+    // Explorer takes only backslashes as separators.
+    for (char& c : argument) c = c == '/' ? '\\' : c;
+  } else if (opSys.IsMac()) {
+    program = "open";  // the Finder
+  } else if (platform::findInPath("xdg-open")) {
+    program = "xdg-open";
+  } else {
+    return;  // no file manager to ask: the path is all there is
+  }
+  if (auto started = platform::startProgram(program, {argument}); !started) {
+    platform::printLine("The folder could not be opened: " + started.error().text());
+  }
+}
+
+std::string Commands::describeSaved(const std::string& name) {
   auto saved = readSaved(settingsDB, name);
   if (saved.problem) return "cannot be read (" + *saved.problem + ")";
   if (!saved.bindings) return "nothing saved (the file is empty)";
@@ -48,13 +121,13 @@ std::string UI::describeSaved(const std::string& name) {
   return keys ? *keys : "cannot be shown (" + keys.error().text() + ")";
 }
 
-void UI::list() {
-  auto names = settingsDB.SavedNames();
-  if (!names) {
+void Commands::list() {
+  auto saved = settingsDB.SavedNames();
+  if (!saved) {
     return platform::printLine("The saved key bindings could not be listed: " +
-                               names.error().text());
+                               saved.error().text());
   }
-  if (names->empty()) return platform::printLine(kNothingSaved);
+  if (saved->empty()) return platform::printLine(kNothingSaved);
 
   std::unordered_map<std::string, const datadragon::models::Champion*> byFileName;
   for (const auto& [key, champion] : championMap) {
@@ -63,7 +136,7 @@ void UI::list() {
   // The names come sorted, and a champion's is its Name lower-cased: the champions stay in order.
   std::vector<std::string> words;
   bool defaultSaved = false;
-  for (const auto& name : *names) {
+  for (const auto& name : *saved) {
     if (name == "default") {
       defaultSaved = true;
     } else if (auto found = byFileName.find(name); found != byFileName.end()) {
@@ -81,10 +154,10 @@ void UI::list() {
   }
 }
 
-void UI::show(std::string_view typed) {
-  const Named named = lookUpFile(typed);
-  auto saved = settingsdb::championToFileName(named.name) ? readSaved(settingsDB, named.name)
-                                                          : SavedBindings{};
+void Commands::show(std::string_view typed) {
+  const Named named = names.ForFile(typed);
+  if (!named.fileName) return platform::printLine(cannotBeSaved(named));
+  auto saved = readSaved(settingsDB, named.name);
   if (saved.problem) {
     return platform::printLine("The key bindings saved for " + named.shown +
                                " cannot be read: " + *saved.problem + ".");
