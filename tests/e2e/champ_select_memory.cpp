@@ -130,8 +130,10 @@ TEST_F(ChampSelectMemoryEndToEnd, ALineTheConsoleCannotUseLeavesTheKeyThePlayerC
   // Saving Ahri's bindings keeps the player's Q.
   varlo.writeInput("Ahri\n");
   ASSERT_TRUE(varlo.waitForOut(kSaved, 30s)) << outputs(varlo);
-  EXPECT_EQ(testing::readFile(dataFolder / "ahri.json"),
-            R"({"GameEvents":{"evtCastSpell1":"[F9]"}})");
+  // The client's WASD keys, which Ahri's file left alone, are saved with it.
+  EXPECT_TRUE(testing::readFile(dataFolder / "ahri.json")
+                  .starts_with(R"({"GameEvents":{"evtCastSpell1":"[F9]"},"WASD":{)"))
+      << testing::readFile(dataFolder / "ahri.json");
   ASSERT_TRUE(passesGoBy(2)) << outputs(varlo);
   EXPECT_TRUE(holdsPlayersQ()) << client->inputSettings();
   EXPECT_EQ(varlo.out(), turnStart + kAhriApplied + turnStart + turnStart + turnStart + kSaved);

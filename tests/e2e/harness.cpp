@@ -189,7 +189,7 @@ std::vector<sim::RecordedRequest> GameClientProcess::requests() const {
   }
   std::vector<sim::RecordedRequest> requests;
   for (const auto& entry : nlohmann::json::parse(response->body)) {
-    sim::RecordedRequest request{entry["method"], entry["path"], {}, entry["body"]};
+    sim::RecordedRequest request{entry["method"], entry["path"], {}, entry["body"], entry["phase"]};
     for (const auto& header : entry["headers"]) request.headers.emplace_back(header[0], header[1]);
     requests.push_back(std::move(request));
   }
@@ -254,20 +254,26 @@ std::vector<std::string> logTexts(const std::string& err) {
 
 std::string plainForm(const std::map<std::string, std::string>& set) {
   std::string body = R"({"GameEvents":{)";
+  std::string wasd;
   std::size_t used = 0;
-  for (int slot = 1; slot <= 4; ++slot) {
-    for (const char* variant :
-         {"Cast", "NormalCast", "SelfCast", "SmartCast", "SmartCastWithIndicator",
-          "SmartPlusSelfCast", "SmartPlusSelfCastWithIndicator"}) {
-      std::string key = "evt" + std::string(variant) + "Spell" + std::to_string(slot);
-      auto value = set.find(key);
-      if (value != set.end()) ++used;
-      if (body.back() != '{') body += ',';
-      body += '"' + key + R"(":")" + (value == set.end() ? "" : value->second) + '"';
+  for (const bool inWasd : {false, true}) {
+    for (int slot = 1; slot <= 4; ++slot) {
+      for (const char* variant :
+           {"Cast", "NormalCast", "SelfCast", "SmartCast", "SmartCastWithIndicator",
+            "SmartPlusSelfCast", "SmartPlusSelfCastWithIndicator"}) {
+        std::string key =
+            (inWasd ? "" : "evt") + std::string(variant) + "Spell" + std::to_string(slot);
+        auto value = set.find(key);
+        if (value != set.end()) ++used;
+        if (inWasd && value == set.end()) continue;
+        std::string& members = inWasd ? wasd : body;
+        if (!members.empty() && members.back() != '{') members += ',';
+        members += '"' + key + R"(":")" + (value == set.end() ? "" : value->second) + '"';
+      }
     }
   }
   if (used != set.size()) throw std::invalid_argument("not an ability-cast binding key");
-  return body + "}}";
+  return body + "}" + (wasd.empty() ? "" : R"(,"WASD":{)" + wasd + "}") + "}";
 }
 
 }  // namespace varlo::e2e

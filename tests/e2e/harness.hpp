@@ -123,6 +123,8 @@ class GameClientInProcess : public GameClient {
     simulator_.setRawReply(path, reply);
   }
   std::vector<sim::RecordedRequest> requests() const override { return simulator_.requests(); }
+  // Walks through `steps` (see GameClientSimulator::runScript).
+  void runScript(std::vector<sim::ScriptStep> steps) { simulator_.runScript(std::move(steps)); }
 
  private:
   sim::GameClientSimulator simulator_;
@@ -183,7 +185,9 @@ bool eventually(const std::function<bool()>& ready, std::chrono::milliseconds li
 std::vector<std::string> logTexts(const std::string& err);
 
 // The client's input settings written as Varlo sends them (the plain form), from the values of
-// the bindings that are set; every other one of the 28 is the empty string.
+// the bindings that are set, keyed "evtCastSpell1" and so on in `GameEvents` and "CastSpell1" and
+// so on in `WASD`: every other one of the 28 of `GameEvents` is the empty string, and `WASD`
+// holds only those that are set, if any.
 std::string plainForm(const std::map<std::string, std::string>& set);
 
 }  // namespace varlo::e2e

@@ -97,7 +97,9 @@ TEST_F(GameClientSimulatorTest, InputSettingsHoldTheAbilityCastBindingsAmongOthe
   EXPECT_GT(events.size(), 28u);
   EXPECT_GT(settings.size(), 1u);
   EXPECT_EQ(events["evtCastSpell1"], "[q]");
-  // As a real client holds them: two key slots, separated by a comma.
+  // As a real client holds them: two key slots, separated by a comma, and a trailing comma where
+  // the second slot was cleared.
+  EXPECT_EQ(events["evtSelfCastSpell1"], "[Alt][q],");
   EXPECT_EQ(settings["ShopEvents"]["evtShopFocusSearch"], "[Ctrl] [l], [Ctrl] [Return]");
 
   // WASD movement has hotkeys of its own, keyed without "evt", among its other actions.
@@ -166,6 +168,7 @@ TEST_F(GameClientSimulatorTest, RecordsEveryRequest) {
   ASSERT_EQ(requests.size(), 2u);
   EXPECT_EQ(requests[0].method, "GET");
   EXPECT_EQ(requests[0].path, "/lol-gameflow/v1/session");
+  EXPECT_EQ(requests[0].state, "Lobby");  // the phase when it came
   EXPECT_EQ(requests[1].method, "PATCH");
   EXPECT_EQ(requests[1].body, "{}");
   std::vector<std::pair<std::string, std::string>> expected{{"Authorization", kAuthorization},

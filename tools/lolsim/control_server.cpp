@@ -50,7 +50,8 @@ nlohmann::ordered_json requestsJson(const std::vector<RecordedRequest>& requests
     list.push_back({{"method", request.method},
                     {"path", request.path},
                     {"headers", headers},
-                    {"body", request.body}});
+                    {"body", request.body},
+                    {"phase", request.state}});
   }
   return list;
 }

@@ -19,7 +19,8 @@ namespace varlo::sim {
 //   GET|PUT    /control/patch-delay        milliseconds before a patch is answered
 //   POST       /control/release-patches    answers the patches held back now
 //   PUT|DELETE /control/reply/<api path>?status=N   raw reply body for GETs of the path / none
-//   GET|DELETE /control/requests           requests received (JSON array) / forget them
+//   GET|DELETE /control/requests           requests received, each with the phase at the time
+//                                          (JSON array) / forget them
 //   GET        /control/connections        TLS connections accepted
 //   PUT        /control/script             a walk: "demo", "swiftplay" or lines
 //                                          "seconds phase champion [skip]"

@@ -218,7 +218,7 @@ GameClientSimulator::~GameClientSimulator() {
 }
 
 void GameClientSimulator::serve(const httplib::Request& request, httplib::Response& response) {
-  log_.add(request);
+  log_.add(request, phase());
   if (request.get_header_value("Authorization") != expectedAuthorization_) {
     response.set_header("WWW-Authenticate", "Basic realm=\"LeagueClient\"");
     replyJson(response, 401, R"({"httpStatus":401,"message":"Unauthorized"})");

@@ -101,6 +101,7 @@ class GameClientSimulator {
   std::chrono::milliseconds patchDelay() const;
   void releaseHeldPatches();
 
+  // The requests received, each with the phase at the time.
   std::vector<RecordedRequest> requests() const { return log_.all(); }
   void clearRequests() { log_.clear(); }
   // TLS connections accepted so far.
