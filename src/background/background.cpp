@@ -1,6 +1,8 @@
 #include "background/background.hpp"
 
+#include <algorithm>
 #include <string>
+#include <vector>
 
 #include "game/game.hpp"
 #include "lolclient/client_start.hpp"
@@ -16,6 +18,41 @@ void waitOrStop(std::chrono::seconds duration, const platform::StopSignal& quit)
   (void)quit.waitFor(duration);
 }
 
+std::chrono::seconds WaitAfter(std::int64_t phase) {
+  switch (phase) {
+    case game::Phase_MATCHMAKING:
+    case game::Phase_READY_CHECK:
+    case game::Phase_CHAMP_SELECT:
+      return 1s;
+    default:
+      return 10s;
+  }
+}
+
+namespace {
+
+// The champion of the table whose entry in the client's champion list bears the name of the
+// entry numbered `number`, when exactly one does; entries whose number the table does not know
+// (-1 "None", a game mode's own numbers) name none.
+const datadragon::models::Champion* championNamedAlike(
+    std::int64_t number, const std::vector<lolclient::LocalizedChampion>& summary,
+    const datadragon::ChampionMap& championMap) {
+  const auto entry = std::find_if(summary.begin(), summary.end(),
+                                  [&](const auto& champion) { return champion.id == number; });
+  if (entry == summary.end()) return nullptr;
+  const datadragon::models::Champion* alike = nullptr;
+  for (const auto& other : summary) {
+    if (other.name != entry->name) continue;
+    const auto found = championMap.find(std::to_string(other.id));
+    if (found == championMap.end() || &found->second == alike) continue;
+    if (alike) return nullptr;
+    alike = &found->second;
+  }
+  return alike;
+}
+
+}  // namespace
+
 Background::Background(const lolclient::LoLClient& lolClient,
                        const datadragon::ChampionMap& championMap,
                        settingsdb::SettingsDB& settingsDB, ChampSelectMemory& memory, Waiter wait)
@@ -24,7 +61,7 @@ Background::Background(const lolclient::LoLClient& lolClient,
       settingsDB(settingsDB),
       memory(memory),
       wait(std::move(wait)),
-      announcer(championMap, memory.announced) {}
+      announcer(memory.announced) {}
 
 Status Background::Loop(const platform::StopSignal& quit) {
   // The turn's first request may find the client still starting: it waits for it, in the
@@ -38,22 +75,24 @@ Status Background::Loop(const platform::StopSignal& quit) {
     auto session = first ? lolclient::GetGameSessionOnceStarted(lolClient, startWait)
                          : lolClient.GetGameSession();
     if (!session) return session.error();
-    if (game::GetPhase(*session) == game::Phase_CHAMP_SELECT) {
+    const auto phase = game::GetPhase(*session);
+    if (phase == game::Phase_CHAMP_SELECT) {
       if (auto step = ChampSelect(); !step) return step;
-      wait(1s, quit);
     } else {
       forgetChampSelect();
-      wait(10s, quit);
     }
+    wait(WaitAfter(phase), quit);
   }
 }
 
 Status Background::ChampSelect() {
   auto champion = lolClient.GetLockedChampion();
   if (!champion) return champion.error();
+  if (*champion == 0) *champion = skippedSelectChampion();
   if (*champion == 0) return {};
 
-  auto saved = savedBindings(*champion);
+  const datadragon::models::Champion* known = championOf(*champion);
+  auto saved = savedBindings(known);
   if (!saved) return saved.error();
   if (saved->unreadableDefault) return {};
   std::optional<keybindings::KeyBindings> bindings = std::move(saved->bindings);
@@ -74,16 +113,34 @@ Status Background::ChampSelect() {
     return {};
   }
   if (plain) memory.accepted = ChampSelectMemory::Accepted{*champion, std::move(*plain)};
-  announcer.Applied(*champion, ownFile);
+  announcer.Applied(*champion, known, ownFile);
   return {};
 }
 
-Result<Background::Saved> Background::savedBindings(std::int64_t champion) {
-  // A number missing from the table has no name to look up: its default bindings apply.
-  if (auto found = championMap.find(std::to_string(champion)); found != championMap.end()) {
-    auto fileName = settingsdb::championToFileName(found->second.Name);
+std::int64_t Background::skippedSelectChampion() const {
+  // A session that cannot be had makes a pass with nothing locked in: the next pass asks again.
+  auto session = lolClient.GetChampSelectSession();
+  return session ? session->SkippedSelectChampion() : 0;
+}
+
+const datadragon::models::Champion* Background::championOf(std::int64_t number) {
+  if (auto found = championMap.find(std::to_string(number)); found != championMap.end()) {
+    return &found->second;
+  }
+  if (!memory.championSummary) {
+    // Asked once per champion select: a list that cannot be had leaves the number unknown.
+    auto summary = lolClient.GetChampionSummary();
+    memory.championSummary = summary ? std::move(*summary) : ChampSelectMemory::Summary{};
+  }
+  return championNamedAlike(number, *memory.championSummary, championMap);
+}
+
+Result<Background::Saved> Background::savedBindings(const datadragon::models::Champion* champion) {
+  // A number that names no champion has no name to look up: its default bindings apply.
+  if (champion) {
+    auto fileName = settingsdb::championToFileName(champion->Name);
     if (!fileName) return fileName.error();
-    auto own = settingsDB.GetKeyBindings(found->second.Name);
+    auto own = settingsDB.GetKeyBindings(champion->Name);
     if (own && *own) return Saved{std::move(*own), false, true};
     if (!own) {
       logOnce("Settings file \"" + *fileName +

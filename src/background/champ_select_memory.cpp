@@ -14,6 +14,7 @@ void ChampSelectMemory::Forget() {
   accepted.reset();
   announced.reset();
   logged.clear();
+  championSummary.reset();
 }
 
 std::string ChampSelectMemory::Title() const {

@@ -6,15 +6,19 @@
 #include <string>
 #include <string_view>
 #include <utility>
+#include <vector>
+
+#include "lolclient/champion_summary.hpp"
 
 namespace varlo::background {
 
 // What the watcher keeps of one champion select: the bindings the client accepted, what the player
-// was told of them, and the lines logged. The session cycle keeps it across its turns and lends it
-// to each turn's watcher, so that a turn ending within a champion select (a line the console could
-// not use, a failed request) neither sends those bindings again, over a key the player has changed
-// in the client since, nor tells them again. It belongs to one client: a turn that finds another
-// one (a client closed and opened again) starts afresh.
+// was told of them, the lines logged, and the client's champion list where it was needed. The
+// session cycle keeps it across its turns and lends it to each turn's watcher, so that a turn
+// ending within a champion select (a line the console could not use, a failed request) neither
+// sends those bindings again, over a key the player has changed in the client since, nor tells them
+// again. It belongs to one client: a turn that finds another one (a client closed and opened again)
+// starts afresh.
 class ChampSelectMemory {
  public:
   // The bindings that the client last accepted, as sent, and for which champion.
@@ -37,9 +41,14 @@ class ChampSelectMemory {
   // The window title's state for a turn that begins now: what was told last, or else ready.
   std::string Title() const;
 
+  // The client's champion list, as the watcher asked for it to name a champion number that the
+  // champion table does not know: asked once per champion select, empty when it could not be had.
+  using Summary = std::vector<lolclient::LocalizedChampion>;
+
   std::optional<Accepted> accepted;
   std::optional<Announced> announced;
   std::set<std::string> logged;
+  std::optional<Summary> championSummary;
 
  private:
   // The client this memory belongs to; none before the first turn.
