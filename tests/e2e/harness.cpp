@@ -209,6 +209,23 @@ std::string wmicListing(const std::string& token, int port) {
          token + "\" \"--app-port=" + std::to_string(port) + "\"  \r\r\n\r\r\n";
 }
 
+std::string macListing(const std::string& token, int port) {
+  return "81234 ??         3:02.11 /Applications/League of Legends.app/Contents/LoL/"
+         "League of Legends.app/Contents/MacOS/LeagueClientUx --remoting-auth-token=" +
+         token + " --app-port=" + std::to_string(port) +
+         "\n81377 ttys001    0:00.00 grep LeagueClientUx\n";
+}
+
+testing::ChildProcess::Options macKindRun(const std::filesystem::path& root, int staticDataPort) {
+  std::map<std::string, std::optional<std::string>> env{
+      {"HOME", (root / "home").string()},
+      {"SSL_CERT_FILE", (root / "authority.pem").string()},
+      {"VARLO_DATA_DRAGON_URL", "https://127.0.0.1:" + std::to_string(staticDataPort) + "/"},
+      {"PATH", (root / "bin").string() + ":/usr/bin:/bin"}};
+  unsetProxies(env);
+  return {programFor(Kind::Mac), {}, env, root};
+}
+
 void unsetProxies(std::map<std::string, std::optional<std::string>>& env) {
   for (const char* proxy : {"http_proxy", "https_proxy", "HTTPS_PROXY", "all_proxy", "ALL_PROXY"}) {
     env[proxy] = std::nullopt;

@@ -168,6 +168,13 @@ sim::StaticDataSimulator::Options championData(const testing::ScratchFolder& roo
 
 // A listing as wmic prints it, of one client whose command line holds `token` and `port`.
 std::string wmicListing(const std::string& token, int port);
+// A listing as macOS's ps prints it through grep, of one client whose command line holds `token`
+// and `port`.
+std::string macListing(const std::string& token, int port);
+// How the suites that keep everything of a test under one scratch folder `root` start the mac
+// kind's program: in `root`, with the home folder root/home, trusting root/authority.pem, the
+// stand-in listing in root/bin first on PATH, and the static-data service at `staticDataPort`.
+testing::ChildProcess::Options macKindRun(const std::filesystem::path& root, int staticDataPort);
 // Unsets the proxy variables in `env`, the changes to a program's environment, so that its
 // requests go straight to the simulators.
 void unsetProxies(std::map<std::string, std::optional<std::string>>& env);

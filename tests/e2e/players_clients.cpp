@@ -20,10 +20,10 @@ namespace varlo::e2e {
 namespace {
 
 namespace fs = std::filesystem;
+using Texts = std::vector<std::string>;
 using testing::ChildProcess;
 using testing::countOf;
 using testing::readFile;
-using Texts = std::vector<std::string>;
 
 // Distinctive, so that a leak into any output is found.
 const std::string kToken = "Players-SecretToken_3Jt6-neverShown";
@@ -37,24 +37,13 @@ class PlayersClients : public ::testing::Test {
     for (const auto& folder : {dataFolder, root.path() / "bin"}) fs::create_directories(folder);
     root.write("authority.pem", staticData.authorityPem());
     root.writeScript("bin/bash", "exec /bin/cat '" + (root.path() / "listing").string() + "'\n");
-    root.write("listing",
-               "81234 ??         3:02.11 /Applications/League of Legends.app/Contents/LoL/"
-               "League of Legends.app/Contents/MacOS/LeagueClientUx --remoting-auth-token=" +
-                   kToken + " --app-port=" + std::to_string(client.port()) +
-                   "\n81377 ttys001    0:00.00 grep LeagueClientUx\n");
+    root.write("listing", macListing(kToken, client.port()));
   }
 
   void TearDown() override { expectTokenKept(runs, kToken); }
 
   ChildProcess& startVarlo() {
-    std::map<std::string, std::optional<std::string>> env{
-        {"HOME", home.string()},
-        {"SSL_CERT_FILE", (root.path() / "authority.pem").string()},
-        {"VARLO_DATA_DRAGON_URL", "https://127.0.0.1:" + std::to_string(staticData.port()) + "/"},
-        {"PATH", (root.path() / "bin").string() + ":/usr/bin:/bin"}};
-    unsetProxies(env);
-    runs.push_back(std::make_unique<ChildProcess>(
-        ChildProcess::Options{programFor(Kind::Mac), {}, env, root.path()}));
+    runs.push_back(std::make_unique<ChildProcess>(macKindRun(root.path(), staticData.port())));
     return *runs.back();
   }
 
