@@ -7,11 +7,12 @@
 
 namespace varlo::background {
 
-void Announcer::Applied(std::int64_t champion, const datadragon::models::Champion* known,
-                        bool ownFile) {
+void Announcer::Applied(std::int64_t champion, bool ownFile) {
   if (announced && announced->champion == champion && announced->ownFile == ownFile) return;
-  // A number that names no champion has no file of its own: the default applies.
-  const std::string name = known ? known->Name : "champion " + std::to_string(champion);
+  const auto found = championMap.find(std::to_string(champion));
+  // A number that the champion list does not hold has no file of its own: the default applies.
+  const std::string name =
+      found != championMap.end() ? found->second.Name : "champion " + std::to_string(champion);
   if (ownFile) {
     platform::printLine("Key bindings for " + name + " applied");
     announced = ChampSelectMemory::Announced{champion, ownFile, name + " keys applied"};

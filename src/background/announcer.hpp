@@ -14,15 +14,16 @@ namespace varlo::background {
 // turn (see ChampSelectMemory).
 class Announcer {
  public:
-  explicit Announcer(std::optional<ChampSelectMemory::Announced>& announced)
-      : announced(announced) {}
+  Announcer(const datadragon::ChampionMap& championMap,
+            std::optional<ChampSelectMemory::Announced>& announced)
+      : championMap(championMap), announced(announced) {}
 
-  // After the client has accepted a patch for the champion numbered `champion`, which is `known`
-  // (none: a number that names no champion): one line on standard output and the window's title,
+  // After the client has accepted a patch: one line on standard output and the window's title,
   // unless the same champion with the same kind of bindings was the last one announced.
-  void Applied(std::int64_t champion, const datadragon::models::Champion* known, bool ownFile);
+  void Applied(std::int64_t champion, bool ownFile);
 
  private:
+  const datadragon::ChampionMap& championMap;
   std::optional<ChampSelectMemory::Announced>& announced;
 };
 

@@ -31,22 +31,21 @@ std::chrono::seconds WaitAfter(std::int64_t phase) {
 
 namespace {
 
-// The champion of the table whose entry in the client's champion list bears the name of the
-// entry numbered `number`, when exactly one does; entries whose number the table does not know
-// (-1 "None", a game mode's own numbers) name none.
-const datadragon::models::Champion* championNamedAlike(
-    std::int64_t number, const std::vector<lolclient::LocalizedChampion>& summary,
-    const datadragon::ChampionMap& championMap) {
+// The number of the table's champion whose entry in the client's champion list bears the name
+// of the entry numbered `number`, when exactly one does, else 0; entries whose number the table
+// does not know (-1 "None", a game mode's own numbers) name none.
+std::int64_t championNamedAlike(std::int64_t number,
+                                const std::vector<lolclient::LocalizedChampion>& summary,
+                                const datadragon::ChampionMap& championMap) {
   const auto entry = std::find_if(summary.begin(), summary.end(),
                                   [&](const auto& champion) { return champion.id == number; });
-  if (entry == summary.end()) return nullptr;
-  const datadragon::models::Champion* alike = nullptr;
+  if (entry == summary.end()) return 0;
+  std::int64_t alike = 0;
   for (const auto& other : summary) {
-    if (other.name != entry->name) continue;
-    const auto found = championMap.find(std::to_string(other.id));
-    if (found == championMap.end() || &found->second == alike) continue;
-    if (alike) return nullptr;
-    alike = &found->second;
+    if (other.name != entry->name || other.id == alike) continue;
+    if (!championMap.contains(std::to_string(other.id))) continue;
+    if (alike != 0) return 0;
+    alike = other.id;
   }
   return alike;
 }
@@ -61,7 +60,7 @@ Background::Background(const lolclient::LoLClient& lolClient,
       settingsDB(settingsDB),
       memory(memory),
       wait(std::move(wait)),
-      announcer(memory.announced) {}
+      announcer(championMap, memory.announced) {}
 
 Status Background::Loop(const platform::StopSignal& quit) {
   // The turn's first request may find the client still starting: it waits for it, in the
@@ -90,9 +89,10 @@ Status Background::ChampSelect() {
   if (!champion) return champion.error();
   if (*champion == 0) *champion = skippedSelectChampion();
   if (*champion == 0) return {};
+  // From here on the champion goes by its number in the champion table.
+  *champion = tableNumber(*champion);
 
-  const datadragon::models::Champion* known = championOf(*champion);
-  auto saved = savedBindings(known);
+  auto saved = savedBindings(*champion);
   if (!saved) return saved.error();
   if (saved->unreadableDefault) return {};
   std::optional<keybindings::KeyBindings> bindings = std::move(saved->bindings);
@@ -113,7 +113,7 @@ Status Background::ChampSelect() {
     return {};
   }
   if (plain) memory.accepted = ChampSelectMemory::Accepted{*champion, std::move(*plain)};
-  announcer.Applied(*champion, known, ownFile);
+  announcer.Applied(*champion, ownFile);
   return {};
 }
 
@@ -123,24 +123,23 @@ std::int64_t Background::skippedSelectChampion() const {
   return session ? session->SkippedSelectChampion() : 0;
 }
 
-const datadragon::models::Champion* Background::championOf(std::int64_t number) {
-  if (auto found = championMap.find(std::to_string(number)); found != championMap.end()) {
-    return &found->second;
-  }
+std::int64_t Background::tableNumber(std::int64_t number) {
+  if (championMap.contains(std::to_string(number))) return number;
   if (!memory.championSummary) {
     // Asked once per champion select: a list that cannot be had leaves the number unknown.
     auto summary = lolClient.GetChampionSummary();
     memory.championSummary = summary ? std::move(*summary) : ChampSelectMemory::Summary{};
   }
-  return championNamedAlike(number, *memory.championSummary, championMap);
+  const std::int64_t alike = championNamedAlike(number, *memory.championSummary, championMap);
+  return alike != 0 ? alike : number;
 }
 
-Result<Background::Saved> Background::savedBindings(const datadragon::models::Champion* champion) {
-  // A number that names no champion has no name to look up: its default bindings apply.
-  if (champion) {
-    auto fileName = settingsdb::championToFileName(champion->Name);
+Result<Background::Saved> Background::savedBindings(std::int64_t champion) {
+  // A number missing from the table has no name to look up: its default bindings apply.
+  if (auto found = championMap.find(std::to_string(champion)); found != championMap.end()) {
+    auto fileName = settingsdb::championToFileName(found->second.Name);
     if (!fileName) return fileName.error();
-    auto own = settingsDB.GetKeyBindings(champion->Name);
+    auto own = settingsDB.GetKeyBindings(found->second.Name);
     if (own && *own) return Saved{std::move(*own), false, true};
     if (!own) {
       logOnce("Settings file \"" + *fileName +

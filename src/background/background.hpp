@@ -56,14 +56,15 @@ class Background {
     bool unreadableDefault = false;
     bool own = false;  // the champion's own file, not the default one
   };
-  Result<Saved> savedBindings(const datadragon::models::Champion* champion);
+  Result<Saved> savedBindings(std::int64_t champion);
   // The player's champion in a champion select that the client skips (Swiftplay, Quickplay), as
   // its champion-select session holds it; 0 for any other, and when the session cannot be had.
   std::int64_t skippedSelectChampion() const;
-  // The champion of the table that `number` names, or nullptr. A number the table does not know
-  // (a game mode's own, from 60000 on) is the champion whose entry in the client's champion list
-  // bears the same name, when exactly one does; the list is asked for once per champion select.
-  const datadragon::models::Champion* championOf(std::int64_t number);
+  // The number in the champion table of the champion numbered `number`: itself where the table
+  // knows it; for a number it does not know (a game mode's own, from 60000 on), the champion whose
+  // entry in the client's champion list bears the same name, when exactly one does, else the
+  // number unchanged. The list is asked for once per champion select.
+  std::int64_t tableNumber(std::int64_t number);
   // Logs `line` unless it was logged already in this champion select.
   void logOnce(const std::string& line);
   // Champion select is over: the next one starts afresh.

@@ -39,16 +39,14 @@ TEST(AnnouncerTest, TheTitleSaysWhatTheLastLineSaidUntilChampionSelectEnds) {
        "default keys applied to champion 999999"},
   };
   ChampSelectMemory memory;
-  Announcer announcer(memory.announced);
+  Announcer announcer(champions, memory.announced);
   status::Show(memory.Title());  // as at the start of a turn
   EXPECT_EQ(status::Shown(), "ready");
   for (std::size_t i = 0; i < steps.size(); ++i) {
     SCOPED_TRACE(i);
     ::testing::internal::CaptureStdout();
     if (steps[i].applied) {
-      const auto known = champions.find(std::to_string(*steps[i].applied));
-      announcer.Applied(*steps[i].applied, known == champions.end() ? nullptr : &known->second,
-                        steps[i].ownFile);
+      announcer.Applied(*steps[i].applied, steps[i].ownFile);
       EXPECT_EQ(status::Shown(), steps[i].title);
     } else {
       memory.Forget();
