@@ -14,6 +14,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   // A reply that reads as a record is well-formed JSON.
   if (!varlo::json::validate(body, varlo::json::ReadMode::Stream).ok()) std::abort();
   const auto phase = varlo::game::GetPhase(*game);
-  if (phase < varlo::game::Phase_UNKNOWN || phase > varlo::game::Phase_MATCHMAKING) std::abort();
+  if (phase < varlo::game::Phase_UNKNOWN || phase > varlo::game::Phase_READY_CHECK) std::abort();
   return 0;
 }

@@ -1,6 +1,8 @@
 #include "background/background.hpp"
 
+#include <algorithm>
 #include <string>
+#include <vector>
 
 #include "game/game.hpp"
 #include "lolclient/client_start.hpp"
@@ -15,6 +17,40 @@ using namespace std::chrono_literals;
 void waitOrStop(std::chrono::seconds duration, const platform::StopSignal& quit) {
   (void)quit.waitFor(duration);
 }
+
+std::chrono::seconds WaitAfter(std::int64_t phase) {
+  switch (phase) {
+    case game::Phase_MATCHMAKING:
+    case game::Phase_READY_CHECK:
+    case game::Phase_CHAMP_SELECT:
+      return 1s;
+    default:
+      return 10s;
+  }
+}
+
+namespace {
+
+// The number of the table's champion whose entry in the client's champion list bears the name
+// of the entry numbered `number`, when exactly one does, else 0; entries whose number the table
+// does not know (-1 "None", a game mode's own numbers) name none.
+std::int64_t championNamedAlike(std::int64_t number,
+                                const std::vector<lolclient::LocalizedChampion>& summary,
+                                const datadragon::ChampionMap& championMap) {
+  const auto entry = std::find_if(summary.begin(), summary.end(),
+                                  [&](const auto& champion) { return champion.id == number; });
+  if (entry == summary.end()) return 0;
+  std::int64_t alike = 0;
+  for (const auto& other : summary) {
+    if (other.name != entry->name || other.id == alike) continue;
+    if (!championMap.contains(std::to_string(other.id))) continue;
+    if (alike != 0) return 0;
+    alike = other.id;
+  }
+  return alike;
+}
+
+}  // namespace
 
 Background::Background(const lolclient::LoLClient& lolClient,
                        const datadragon::ChampionMap& championMap,
@@ -38,20 +74,23 @@ Status Background::Loop(const platform::StopSignal& quit) {
     auto session = first ? lolclient::GetGameSessionOnceStarted(lolClient, startWait)
                          : lolClient.GetGameSession();
     if (!session) return session.error();
-    if (game::GetPhase(*session) == game::Phase_CHAMP_SELECT) {
+    const auto phase = game::GetPhase(*session);
+    if (phase == game::Phase_CHAMP_SELECT) {
       if (auto step = ChampSelect(); !step) return step;
-      wait(1s, quit);
     } else {
       forgetChampSelect();
-      wait(10s, quit);
     }
+    wait(WaitAfter(phase), quit);
   }
 }
 
 Status Background::ChampSelect() {
   auto champion = lolClient.GetLockedChampion();
   if (!champion) return champion.error();
+  if (*champion == 0) *champion = skippedSelectChampion();
   if (*champion == 0) return {};
+  // From here on the champion goes by its number in the champion table.
+  *champion = tableNumber(*champion);
 
   auto saved = savedBindings(*champion);
   if (!saved) return saved.error();
@@ -77,6 +116,23 @@ Status Background::ChampSelect() {
   if (plain) memory.Accept(*champion, std::move(*plain));
   announcer.Applied(*champion, ownFile);
   return {};
+}
+
+std::int64_t Background::skippedSelectChampion() const {
+  // A session that cannot be had makes a pass with nothing locked in: the next pass asks again.
+  auto session = lolClient.GetChampSelectSession();
+  return session ? session->SkippedSelectChampion() : 0;
+}
+
+std::int64_t Background::tableNumber(std::int64_t number) {
+  if (championMap.contains(std::to_string(number))) return number;
+  if (!memory.ChampionSummary()) {
+    // Asked once per champion select: a list that cannot be had leaves the number unknown.
+    auto summary = lolClient.GetChampionSummary();
+    memory.KeepChampionSummary(summary ? std::move(*summary) : ChampSelectMemory::Summary{});
+  }
+  const std::int64_t alike = championNamedAlike(number, *memory.ChampionSummary(), championMap);
+  return alike != 0 ? alike : number;
 }
 
 Result<Background::Saved> Background::savedBindings(std::int64_t champion) {

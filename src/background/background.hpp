@@ -23,6 +23,11 @@ using Waiter = std::function<void(std::chrono::seconds, const platform::StopSign
 
 void waitOrStop(std::chrono::seconds duration, const platform::StopSignal& quit);
 
+// How long the watcher waits after a pass that found the game-flow phase `phase`: a second while
+// a match is being found, at its ready check and through champion select, which in Swiftplay and
+// Quickplay lasts only a second or two; 10 seconds in any other phase.
+std::chrono::seconds WaitAfter(std::int64_t phase);
+
 // The champion-select watcher: while the player is in champion select it looks once a second at
 // the locked-in champion's saved bindings, or else the default ones, and sends them to the client
 // whenever they differ from what the client last accepted in this champion select; it tells the
@@ -53,6 +58,14 @@ class Background {
     bool own = false;  // the champion's own file, not the default one
   };
   Result<Saved> savedBindings(std::int64_t champion);
+  // The player's champion in a champion select that the client skips (Swiftplay, Quickplay), as
+  // its champion-select session holds it; 0 for any other, and when the session cannot be had.
+  std::int64_t skippedSelectChampion() const;
+  // The number in the champion table of the champion numbered `number`: itself where the table
+  // knows it; for a number it does not know (a game mode's own, from 60000 on), the champion whose
+  // entry in the client's champion list bears the same name, when exactly one does, else the
+  // number unchanged. The list is asked for once per champion select.
+  std::int64_t tableNumber(std::int64_t number);
   // Logs `line` unless it was logged already in this champion select.
   void logOnce(const std::string& line);
   // Champion select is over: the next one starts afresh.

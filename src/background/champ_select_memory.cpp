@@ -15,6 +15,7 @@ void ChampSelectMemory::Forget() {
   accepted_.reset();
   announced_.reset();
   logged_.clear();
+  championSummary_.reset();
 }
 
 bool ChampSelectMemory::Accepted(std::int64_t champion, std::string_view plain) const {

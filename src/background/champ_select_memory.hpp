@@ -6,15 +6,19 @@
 #include <string>
 #include <string_view>
 #include <utility>
+#include <vector>
+
+#include "lolclient/champion_summary.hpp"
 
 namespace varlo::background {
 
 // What the watcher keeps of one champion select: the bindings the client accepted, what the player
-// was told of them, and the lines logged. The session cycle keeps it across its turns and lends it
-// to each turn's watcher, so that a turn ending within a champion select (a line the console could
-// not use, a failed request) neither sends those bindings again, over a key the player has changed
-// in the client since, nor tells them again. It belongs to one client: a turn that finds another
-// one (a client closed and opened again) starts afresh.
+// was told of them, the lines logged, and the client's champion list where it was needed. The
+// session cycle keeps it across its turns and lends it to each turn's watcher, so that a turn
+// ending within a champion select (a line the console could not use, a failed request) neither
+// sends those bindings again, over a key the player has changed in the client since, nor tells them
+// again. It belongs to one client: a turn that finds another one (a client closed and opened again)
+// starts afresh.
 class ChampSelectMemory {
  public:
   // A turn has found the client at `port` with `token`: what was kept of another client is
@@ -42,6 +46,13 @@ class ChampSelectMemory {
   // Records that `line` is logged in this champion select: false when it was already.
   bool MarkLogged(const std::string& line);
 
+  // The client's champion list, as the watcher asked for it to name a champion number that the
+  // champion table does not know: asked once per champion select, empty when it could not be had.
+  using Summary = std::vector<lolclient::LocalizedChampion>;
+  // The list kept in this champion select; none before it was asked for.
+  const Summary* ChampionSummary() const { return championSummary_ ? &*championSummary_ : nullptr; }
+  void KeepChampionSummary(Summary summary) { championSummary_ = std::move(summary); }
+
  private:
   struct AcceptedBindings {
     std::int64_t champion = 0;
@@ -57,6 +68,7 @@ class ChampSelectMemory {
   std::optional<AcceptedBindings> accepted_;
   std::optional<Announcement> announced_;
   std::set<std::string> logged_;
+  std::optional<Summary> championSummary_;
   // The client this memory belongs to; none before the first turn.
   std::optional<std::pair<std::string, std::string>> client_;
 };

@@ -299,6 +299,7 @@ std::int64_t GetPhase(const Game& game) {
   if (phase == "InProgress") return Phase_IN_PROGRESS;
   if (phase == "ChampSelect") return Phase_CHAMP_SELECT;
   if (phase == "Matchmaking") return Phase_MATCHMAKING;
+  if (phase == "ReadyCheck") return Phase_READY_CHECK;
   return Phase_UNKNOWN;
 }
 

@@ -17,6 +17,7 @@ inline constexpr std::int64_t Phase_NO_GAME = 2;
 inline constexpr std::int64_t Phase_CHAMP_SELECT = 3;
 inline constexpr std::int64_t Phase_LOBBY = 4;
 inline constexpr std::int64_t Phase_MATCHMAKING = 5;
+inline constexpr std::int64_t Phase_READY_CHECK = 6;
 
 // The nested records of the session document. Only the top-level phase drives behaviour, but
 // every field's type decides whether a document reads at all.

@@ -12,35 +12,34 @@ Error notInExpectedFormat(std::string_view raw) {
   return Error(std::move(text));
 }
 
+// The content of a JSON string as the game writes a binding.
+bool asTheGameWritesIt(std::string_view content) {
+  if (content == "null") return true;
+  return content.size() >= 2 && content.front() == '[' &&
+         (content.back() == ']' || content.back() == ',');
+}
+
 }  // namespace
 
 Result<std::string> Binding::MarshalJSON() const {
-  // The names already are JSON string text, so they go in unescaped.
-  std::string text;
-  text.push_back('"');
-  for (const std::string& key : keys) {
-    text.push_back('[');
-    text.append(key);
-    text.push_back(']');
-  }
-  text.push_back('"');
-  return text;
+  // The text already is JSON string text, so it goes in unescaped.
+  std::string json;
+  json.reserve(text.size() + 2);
+  json.push_back('"');
+  json.append(text);
+  json.push_back('"');
+  return json;
 }
 
 Status Binding::UnmarshalJSON(std::string_view raw) {
-  if (raw == "\"\"") return {};
-  if (raw.size() < 4 || !raw.starts_with("\"[") || !raw.ends_with("]\"")) {
+  if (raw == "\"\"" || raw == "null") return {};
+  // The reader hands over one whole JSON value: one that begins and ends with a double quote is a
+  // string.
+  if (raw.size() < 2 || raw.front() != '"' || raw.back() != '"' ||
+      !asTheGameWritesIt(raw.substr(1, raw.size() - 2))) {
     return notInExpectedFormat(raw);
   }
-  std::string_view inside = raw.substr(2, raw.size() - 4);
-  std::vector<std::string> pieces;
-  for (;;) {
-    const auto cut = inside.find("][");
-    pieces.emplace_back(inside.substr(0, cut));
-    if (cut == std::string_view::npos) break;
-    inside.remove_prefix(cut + 2);
-  }
-  keys = std::move(pieces);
+  text = raw.substr(1, raw.size() - 2);
   return {};
 }
 

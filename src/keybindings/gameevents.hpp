@@ -7,8 +7,11 @@
 
 namespace varlo::keybindings {
 
-// The 28 ability-cast bindings: seven cast variants for each of the four ability slots.
-struct GameEvents {
+// The 28 ability-cast bindings of one section of the client's input settings: seven cast
+// variants for each of the four ability slots. `Section` tells the sections apart, whose keys
+// differ (see the two field tables below).
+template <class Section>
+struct AbilityCasts {
   Binding Cast1;
   Binding NormalCast1;
   Binding SelfCast1;
@@ -40,10 +43,25 @@ struct GameEvents {
 
   // The non-empty bindings as a generic object, their strings decoded.
   Result<json::Object> ConvertToMap() const;
+  // Whether any binding is set.
+  bool any() const;
 
-  friend bool operator==(const GameEvents&, const GameEvents&) = default;
+  friend bool operator==(const AbilityCasts&, const AbilityCasts&) = default;
 };
 
+struct GameEventsSection;
+struct WASDSection;
+
+// The bindings of the section `GameEvents`, keyed "evtCastSpell1" and so on.
+using GameEvents = AbilityCasts<GameEventsSection>;
+// The bindings with which a player who moves with WASD casts, in the section `WASD`: keyed as in
+// `GameEvents` without the leading "evt" ("CastSpell1").
+using WASDEvents = AbilityCasts<WASDSection>;
+
 json::Fields<GameEvents> jsonFields(const GameEvents*);
+json::Fields<WASDEvents> jsonFields(const WASDEvents*);
+
+extern template struct AbilityCasts<GameEventsSection>;
+extern template struct AbilityCasts<WASDSection>;
 
 }  // namespace varlo::keybindings

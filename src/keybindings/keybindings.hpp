@@ -12,12 +12,17 @@
 namespace varlo::keybindings {
 
 // The ability-cast bindings document, as the client's input settings and the settings files
-// hold it.
+// hold it: the bindings of `GameEvents`, and those with which a player who moves with WASD casts.
+// A file saved before WASD keys were kept has no `WASD`, and reads with none set.
 struct KeyBindings {
   keybindings::GameEvents GameEvents;
+  WASDEvents WASD;
 
-  // The plain form (all 28 bindings in declaration order) or, with `omitEmpty`, the file form
-  // (only non-empty bindings, keys in byte order, strings in one escaping).
+  // The plain form or, with `omitEmpty`, the file form. The plain form holds all 28 bindings of
+  // `GameEvents` in declaration order, then, when any is set, `WASD` with only the bindings that
+  // are set, in declaration order: a WASD key is sent only when it was saved, and a record without
+  // one leaves the client's WASD keys as they are. The file form holds only the bindings that are
+  // set, keys in byte order, strings in one escaping, and `WASD` only when any is set.
   Result<std::string> MarshalJSON(bool omitEmpty) const;
 
   friend bool operator==(const KeyBindings&, const KeyBindings&) = default;

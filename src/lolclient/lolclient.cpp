@@ -6,6 +6,7 @@ namespace varlo::lolclient {
 namespace {
 
 constexpr char kCurrentChampion[] = "lol-champ-select/v1/current-champion";
+constexpr char kChampSelectSession[] = "lol-champ-select/v1/session";
 constexpr char kSession[] = "lol-gameflow/v1/session";
 constexpr char kInputSettings[] = "lol-game-settings/v1/input-settings";
 constexpr char kChampionSummary[] = "lol-game-data/assets/v1/champion-summary.json";
@@ -81,6 +82,22 @@ Result<std::int64_t> LoLClient::GetLockedChampion() const {
   if (!number)
     return wrap("Error champion number from GetCurrentChampion response: %s", number.error());
   return number;
+}
+
+Result<ChampSelectSession> LoLClient::GetChampSelectSession() const {
+  auto reply =
+      perform("GET", kChampSelectSession, "Error creating GetChampSelectSession request: %s",
+              "Error performing GetChampSelectSession request: %s");
+  if (!reply) return reply.error();
+  if (reply->status != 200) {
+    return Error(fill("GetChampSelectSession response code is not 200: %s", reply->statusText));
+  }
+  auto session = ReadChampSelectSession(reply->body);
+  if (!session) {
+    return wrap("Error decoding champion-select session from GetChampSelectSession response: %s",
+                session.error());
+  }
+  return session;
 }
 
 Result<game::Game> LoLClient::GetGameSession() const {

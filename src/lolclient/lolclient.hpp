@@ -8,6 +8,7 @@
 #include "common/result.hpp"
 #include "game/game.hpp"
 #include "keybindings/keybindings.hpp"
+#include "lolclient/champ_select_session.hpp"
 #include "lolclient/champion_summary.hpp"
 #include "platform/http.hpp"
 
@@ -22,6 +23,8 @@ class LoLClient {
 
   // The number of the champion the player has locked in; 0 while none is.
   Result<std::int64_t> GetLockedChampion() const;
+  // The champion-select session; only a reply with status 200 counts.
+  Result<ChampSelectSession> GetChampSelectSession() const;
   Result<game::Game> GetGameSession() const;
   // The client's current ability-cast bindings.
   Result<keybindings::KeyBindings> GetKeyBindings() const;

@@ -178,13 +178,20 @@ void Commands::show(std::string_view typed) {
     return platform::printLine("No champion is named " + named.shown +
                                ", and nothing is saved under that word.");
   }
-  auto table = bindingTable(*saved.bindings);
-  if (!table) {
+  auto table = bindingTable(saved.bindings->GameEvents);
+  // The keys with which a player who moves with WASD casts, where any were saved.
+  auto wasd = saved.bindings->WASD.any()
+                  ? bindingTable(saved.bindings->WASD)
+                  : Result<std::vector<std::string>>(std::vector<std::string>{});
+  if (!table || !wasd) {
     return platform::printLine("The key bindings saved for " + named.shown +
-                               " cannot be shown: " + table.error().text());
+                               " cannot be shown: " + (table ? wasd : table).error().text());
   }
   platform::printLine("Key bindings saved for " + named.shown + ":");
   for (const auto& row : *table) platform::printLine(row);
+  if (wasd->empty()) return;
+  platform::printLine("With WASD movement:");
+  for (const auto& row : *wasd) platform::printLine(row);
 }
 
 }  // namespace varlo::ui

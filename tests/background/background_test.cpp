@@ -25,6 +25,7 @@ using testing::WorkerBench;
 
 constexpr char kSession[] = "GET /lol-gameflow/v1/session";
 constexpr char kChampion[] = "GET /lol-champ-select/v1/current-champion";
+constexpr char kChampSelect[] = "GET /lol-champ-select/v1/session";
 constexpr char kReadSettings[] = "GET /lol-game-settings/v1/input-settings";
 constexpr char kPatch[] = "PATCH /lol-game-settings/v1/input-settings";
 constexpr char kNoDefault[] =
@@ -37,36 +38,51 @@ const std::string kNotFoundReply =
 const std::string kUnreadableDefault =
     R"(Settings file "default.json" could not be read; nothing applied)";
 
-TEST_F(WatcherTest, OutsideChampionSelectOnlyPollsEveryTenSeconds) {
-  for (const char* phase : {"", "Lobby", "Matchmaking", "SomethingNew", "InProgress"}) {
+// A second while a match is being found, at its ready check and through champion select, which
+// in Swiftplay and Quickplay lasts only a second or two; 10 seconds in any other phase.
+TEST_F(WatcherTest, ThePhaseSetsTheWaitBetweenPasses) {
+  const std::vector<std::pair<const char*, std::chrono::seconds>> phases = {
+      {"", 10s},           {"Lobby", 10s},       {"Matchmaking", 1s}, {"ReadyCheck", 1s},
+      {"ChampSelect", 1s}, {"GameStart", 10s},   {"InProgress", 10s}, {"WaitingForStats", 10s},
+      {"EndOfGame", 10s},  {"SomethingNew", 10s}};
+  for (const auto& [phase, wait] : phases) {
     SCOPED_TRACE(phase);
     bench.game.setPhase(phase);
+    bench.game.setChampion(0);
     bench.game.clearRequests();
     waits.clear();
     ASSERT_TRUE(run(3).ok());
-    EXPECT_EQ(waits, std::vector<std::chrono::seconds>(3, 10s));
-    EXPECT_EQ(bench.requestLines(), std::vector<std::string>(3, kSession));
+    EXPECT_EQ(waits, std::vector<std::chrono::seconds>(3, wait));
+    // Outside champion select only the game-flow session is asked for.
+    if (std::string(phase) != "ChampSelect") {
+      EXPECT_EQ(bench.requestLines(), std::vector<std::string>(3, kSession));
+    }
   }
 }
 
 TEST_F(WatcherTest, NothingLockedInSendsNothing) {
+  // Nothing locked in yet, in a champion select that the client does not skip: its session is
+  // asked for the player's champion, and gives none.
   championSelect(0);
   ASSERT_TRUE(run(2).ok());
   EXPECT_EQ(waits, std::vector<std::chrono::seconds>(2, 1s));
-  EXPECT_EQ(bench.requestLines(),
-            (std::vector<std::string>{kSession, kChampion, kSession, kChampion}));
+  EXPECT_EQ(bench.requestLines(), (std::vector<std::string>{kSession, kChampion, kChampSelect,
+                                                            kSession, kChampion, kChampSelect}));
   EXPECT_TRUE(std::filesystem::is_empty(bench.store->path()));
 
-  // Once champion select is over the client answers the champion request with 404.
+  // Once champion select is over the client answers the champion request with 404, and has no
+  // champion-select session.
   bench.game.clearRequests();
   waits.clear();
   championSelect(103);
   bench.game.setRawReply("/lol-champ-select/v1/current-champion",
                          sim::RawReply{404, kNotFoundReply});
+  bench.game.setRawReply("/lol-champ-select/v1/session", sim::RawReply{404, kNotFoundReply});
   ASSERT_TRUE(run(2).ok());
   EXPECT_EQ(waits, std::vector<std::chrono::seconds>(2, 1s));
-  EXPECT_EQ(bench.requestLines(),
-            (std::vector<std::string>{kSession, kChampion, kSession, kChampion}));
+  EXPECT_EQ(bench.requestLines(), (std::vector<std::string>{kSession, kChampion, kChampSelect,
+                                                            kSession, kChampion, kChampSelect}));
+  EXPECT_TRUE(bench.patchBodies().empty());
   EXPECT_EQ(logged, "");
 }
 

@@ -55,23 +55,11 @@ class ChampSelectMemoryEndToEnd : public ::testing::Test {
     client->setChampion(103);
     client->setChampionSummary(
         testing::readFile(VARLO_FIXTURES_DIR "/champion-15.12.1-pt_BR.json"));
-    sim::writeFileAtomically(
-        (root.path() / "listing").string(),
-        "81234 ??         3:02.11 /Applications/League of Legends.app/Contents/LoL/"
-        "League of Legends.app/Contents/MacOS/LeagueClientUx --remoting-auth-token=" +
-            token + " --app-port=" + std::to_string(client->port()) +
-            "\n81377 ttys001    0:00.00 grep LeagueClientUx\n");
+    sim::writeFileAtomically((root.path() / "listing").string(), macListing(token, client->port()));
   }
 
   ChildProcess& startVarlo() {
-    std::map<std::string, std::optional<std::string>> env{
-        {"HOME", home.string()},
-        {"SSL_CERT_FILE", (root.path() / "authority.pem").string()},
-        {"VARLO_DATA_DRAGON_URL", "https://127.0.0.1:" + std::to_string(staticData.port()) + "/"},
-        {"PATH", (root.path() / "bin").string() + ":/usr/bin:/bin"}};
-    unsetProxies(env);
-    runs.push_back(std::make_unique<ChildProcess>(
-        ChildProcess::Options{programFor(Kind::Mac), {}, env, root.path()}));
+    runs.push_back(std::make_unique<ChildProcess>(macKindRun(root.path(), staticData.port())));
     return *runs.back();
   }
 
@@ -130,8 +118,10 @@ TEST_F(ChampSelectMemoryEndToEnd, ALineTheConsoleCannotUseLeavesTheKeyThePlayerC
   // Saving Ahri's bindings keeps the player's Q.
   varlo.writeInput("Ahri\n");
   ASSERT_TRUE(varlo.waitForOut(kSaved, 30s)) << outputs(varlo);
-  EXPECT_EQ(testing::readFile(dataFolder / "ahri.json"),
-            R"({"GameEvents":{"evtCastSpell1":"[F9]"}})");
+  // The client's WASD keys, which Ahri's file left alone, are saved with it.
+  EXPECT_TRUE(testing::readFile(dataFolder / "ahri.json")
+                  .starts_with(R"({"GameEvents":{"evtCastSpell1":"[F9]"},"WASD":{)"))
+      << testing::readFile(dataFolder / "ahri.json");
   ASSERT_TRUE(passesGoBy(2)) << outputs(varlo);
   EXPECT_TRUE(holdsPlayersQ()) << client->inputSettings();
   EXPECT_EQ(varlo.out(), turnStart + kAhriApplied + turnStart + turnStart +

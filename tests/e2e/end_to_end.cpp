@@ -42,14 +42,15 @@ const std::string kSaved = "Key bindings saved\n";
 const std::string kAhriDefault = "Default key bindings applied to Ahri\n";
 const std::string kClosed = "The League of Legends client has closed.\n";
 
-// A fresh simulator's bindings as Varlo patches them (all 28, in declaration order) and as a
-// settings file holds them (the set ones, in byte order of their keys).
+// A fresh simulator's bindings as Varlo patches them (all 28 of `GameEvents` in declaration order,
+// then the WASD ones that are set) and as a settings file holds them (the set ones, in byte order
+// of their keys).
 const std::string kDefaultPlain =
-    R"({"GameEvents":{)"
-    R"("evtCastSpell1":"[q]","evtNormalCastSpell1":"","evtSelfCastSpell1":"[Alt][q]",)"
-    R"("evtSmartCastSpell1":"[Shift][q]","evtSmartCastWithIndicatorSpell1":"",)"
-    R"("evtSmartPlusSelfCastSpell1":"","evtSmartPlusSelfCastWithIndicatorSpell1":"",)"
-    R"("evtCastSpell2":"[w]","evtNormalCastSpell2":"","evtSelfCastSpell2":"[Alt][w]",)"
+    R"({"GameEvents":{"evtCastSpell1":"[q]","evtNormalCastSpell1":"",)"
+    R"("evtSelfCastSpell1":"[Alt][q],","evtSmartCastSpell1":"[Shift][q]",)"
+    R"("evtSmartCastWithIndicatorSpell1":"","evtSmartPlusSelfCastSpell1":"",)"
+    R"("evtSmartPlusSelfCastWithIndicatorSpell1":"","evtCastSpell2":"[w]",)"
+    R"("evtNormalCastSpell2":"","evtSelfCastSpell2":"[Alt][w],",)"
     R"("evtSmartCastSpell2":"[Shift][w]","evtSmartCastWithIndicatorSpell2":"",)"
     R"("evtSmartPlusSelfCastSpell2":"","evtSmartPlusSelfCastWithIndicatorSpell2":"",)"
     R"("evtCastSpell3":"[e]","evtNormalCastSpell3":"","evtSelfCastSpell3":"[Alt][e]",)"
@@ -57,13 +58,39 @@ const std::string kDefaultPlain =
     R"("evtSmartPlusSelfCastSpell3":"","evtSmartPlusSelfCastWithIndicatorSpell3":"",)"
     R"("evtCastSpell4":"[r]","evtNormalCastSpell4":"","evtSelfCastSpell4":"[Alt][r]",)"
     R"("evtSmartCastSpell4":"[Shift][r]","evtSmartCastWithIndicatorSpell4":"",)"
-    R"("evtSmartPlusSelfCastSpell4":"","evtSmartPlusSelfCastWithIndicatorSpell4":""}})";
+    R"("evtSmartPlusSelfCastSpell4":"","evtSmartPlusSelfCastWithIndicatorSpell4":""},)"
+    R"("WASD":{"CastSpell1":"[q]","NormalCastSpell1":"[ ]","SelfCastSpell1":"[Alt][q],",)"
+    R"("SmartCastSpell1":"[Shift][q]","SmartCastWithIndicatorSpell1":"[ ]",)"
+    R"("SmartPlusSelfCastSpell1":"[ ]","SmartPlusSelfCastWithIndicatorSpell1":"[ ]",)"
+    R"("CastSpell2":"[e]","NormalCastSpell2":"[ ]","SelfCastSpell2":"[Alt][e],",)"
+    R"("SmartCastSpell2":"[Shift][e]","SmartCastWithIndicatorSpell2":"[ ]",)"
+    R"("SmartPlusSelfCastSpell2":"[ ]","SmartPlusSelfCastWithIndicatorSpell2":"[ ]",)"
+    R"("CastSpell3":"[r]","NormalCastSpell3":"[ ]","SelfCastSpell3":"[Alt][r],",)"
+    R"("SmartCastSpell3":"[Shift][r]","SmartCastWithIndicatorSpell3":"[ ]",)"
+    R"("SmartPlusSelfCastSpell3":"[ ]","SmartPlusSelfCastWithIndicatorSpell3":"[ ]",)"
+    R"("CastSpell4":"[t]","NormalCastSpell4":"[ ]","SelfCastSpell4":"[Alt][t],",)"
+    R"("SmartCastSpell4":"[Shift][t]","SmartCastWithIndicatorSpell4":"[ ]",)"
+    R"("SmartPlusSelfCastSpell4":"[ ]","SmartPlusSelfCastWithIndicatorSpell4":"[ ]"}})";
 const std::string kDefaultFile =
     R"({"GameEvents":{"evtCastSpell1":"[q]","evtCastSpell2":"[w]","evtCastSpell3":"[e]",)"
-    R"("evtCastSpell4":"[r]","evtSelfCastSpell1":"[Alt][q]","evtSelfCastSpell2":"[Alt][w]",)"
+    R"("evtCastSpell4":"[r]","evtSelfCastSpell1":"[Alt][q],","evtSelfCastSpell2":"[Alt][w],",)"
     R"("evtSelfCastSpell3":"[Alt][e]","evtSelfCastSpell4":"[Alt][r]",)"
     R"("evtSmartCastSpell1":"[Shift][q]","evtSmartCastSpell2":"[Shift][w]",)"
-    R"("evtSmartCastSpell3":"[Shift][e]","evtSmartCastSpell4":"[Shift][r]"}})";
+    R"("evtSmartCastSpell3":"[Shift][e]","evtSmartCastSpell4":"[Shift][r]"},)"
+    R"("WASD":{"CastSpell1":"[q]","CastSpell2":"[e]","CastSpell3":"[r]","CastSpell4":"[t]",)"
+    R"("NormalCastSpell1":"[ ]","NormalCastSpell2":"[ ]","NormalCastSpell3":"[ ]",)"
+    R"("NormalCastSpell4":"[ ]","SelfCastSpell1":"[Alt][q],","SelfCastSpell2":"[Alt][e],",)"
+    R"("SelfCastSpell3":"[Alt][r],","SelfCastSpell4":"[Alt][t],",)"
+    R"("SmartCastSpell1":"[Shift][q]","SmartCastSpell2":"[Shift][e]",)"
+    R"("SmartCastSpell3":"[Shift][r]","SmartCastSpell4":"[Shift][t]",)"
+    R"("SmartCastWithIndicatorSpell1":"[ ]","SmartCastWithIndicatorSpell2":"[ ]",)"
+    R"("SmartCastWithIndicatorSpell3":"[ ]","SmartCastWithIndicatorSpell4":"[ ]",)"
+    R"("SmartPlusSelfCastSpell1":"[ ]","SmartPlusSelfCastSpell2":"[ ]",)"
+    R"("SmartPlusSelfCastSpell3":"[ ]","SmartPlusSelfCastSpell4":"[ ]",)"
+    R"("SmartPlusSelfCastWithIndicatorSpell1":"[ ]",)"
+    R"("SmartPlusSelfCastWithIndicatorSpell2":"[ ]",)"
+    R"("SmartPlusSelfCastWithIndicatorSpell3":"[ ]",)"
+    R"("SmartPlusSelfCastWithIndicatorSpell4":"[ ]"}})";
 
 std::vector<std::string> namesIn(const fs::path& folder) {
   return fs::exists(folder) ? testing::namesIn(folder) : std::vector<std::string>{};

@@ -189,7 +189,7 @@ std::vector<sim::RecordedRequest> GameClientProcess::requests() const {
   }
   std::vector<sim::RecordedRequest> requests;
   for (const auto& entry : nlohmann::json::parse(response->body)) {
-    sim::RecordedRequest request{entry["method"], entry["path"], {}, entry["body"]};
+    sim::RecordedRequest request{entry["method"], entry["path"], {}, entry["body"], entry["phase"]};
     for (const auto& header : entry["headers"]) request.headers.emplace_back(header[0], header[1]);
     requests.push_back(std::move(request));
   }
@@ -207,6 +207,23 @@ sim::StaticDataSimulator::Options championData(const testing::ScratchFolder& roo
 std::string wmicListing(const std::string& token, int port) {
   return "CommandLine  \r\r\n\"C:/Riot Games/LeagueClientUx.exe\" \"--remoting-auth-token=" +
          token + "\" \"--app-port=" + std::to_string(port) + "\"  \r\r\n\r\r\n";
+}
+
+std::string macListing(const std::string& token, int port) {
+  return "81234 ??         3:02.11 /Applications/League of Legends.app/Contents/LoL/"
+         "League of Legends.app/Contents/MacOS/LeagueClientUx --remoting-auth-token=" +
+         token + " --app-port=" + std::to_string(port) +
+         "\n81377 ttys001    0:00.00 grep LeagueClientUx\n";
+}
+
+testing::ChildProcess::Options macKindRun(const std::filesystem::path& root, int staticDataPort) {
+  std::map<std::string, std::optional<std::string>> env{
+      {"HOME", (root / "home").string()},
+      {"SSL_CERT_FILE", (root / "authority.pem").string()},
+      {"VARLO_DATA_DRAGON_URL", "https://127.0.0.1:" + std::to_string(staticDataPort) + "/"},
+      {"PATH", (root / "bin").string() + ":/usr/bin:/bin"}};
+  unsetProxies(env);
+  return {programFor(Kind::Mac), {}, env, root};
 }
 
 void unsetProxies(std::map<std::string, std::optional<std::string>>& env) {
@@ -254,20 +271,26 @@ std::vector<std::string> logTexts(const std::string& err) {
 
 std::string plainForm(const std::map<std::string, std::string>& set) {
   std::string body = R"({"GameEvents":{)";
+  std::string wasd;
   std::size_t used = 0;
-  for (int slot = 1; slot <= 4; ++slot) {
-    for (const char* variant :
-         {"Cast", "NormalCast", "SelfCast", "SmartCast", "SmartCastWithIndicator",
-          "SmartPlusSelfCast", "SmartPlusSelfCastWithIndicator"}) {
-      std::string key = "evt" + std::string(variant) + "Spell" + std::to_string(slot);
-      auto value = set.find(key);
-      if (value != set.end()) ++used;
-      if (body.back() != '{') body += ',';
-      body += '"' + key + R"(":")" + (value == set.end() ? "" : value->second) + '"';
+  for (const bool inWasd : {false, true}) {
+    for (int slot = 1; slot <= 4; ++slot) {
+      for (const char* variant :
+           {"Cast", "NormalCast", "SelfCast", "SmartCast", "SmartCastWithIndicator",
+            "SmartPlusSelfCast", "SmartPlusSelfCastWithIndicator"}) {
+        std::string key =
+            (inWasd ? "" : "evt") + std::string(variant) + "Spell" + std::to_string(slot);
+        auto value = set.find(key);
+        if (value != set.end()) ++used;
+        if (inWasd && value == set.end()) continue;
+        std::string& members = inWasd ? wasd : body;
+        if (!members.empty() && members.back() != '{') members += ',';
+        members += '"' + key + R"(":")" + (value == set.end() ? "" : value->second) + '"';
+      }
     }
   }
   if (used != set.size()) throw std::invalid_argument("not an ability-cast binding key");
-  return body + "}}";
+  return body + "}" + (wasd.empty() ? "" : R"(,"WASD":{)" + wasd + "}") + "}";
 }
 
 }  // namespace varlo::e2e

@@ -123,6 +123,8 @@ class GameClientInProcess : public GameClient {
     simulator_.setRawReply(path, reply);
   }
   std::vector<sim::RecordedRequest> requests() const override { return simulator_.requests(); }
+  // Walks through `steps` (see GameClientSimulator::runScript).
+  void runScript(std::vector<sim::ScriptStep> steps) { simulator_.runScript(std::move(steps)); }
 
  private:
   sim::GameClientSimulator simulator_;
@@ -166,6 +168,13 @@ sim::StaticDataSimulator::Options championData(const testing::ScratchFolder& roo
 
 // A listing as wmic prints it, of one client whose command line holds `token` and `port`.
 std::string wmicListing(const std::string& token, int port);
+// A listing as macOS's ps prints it through grep, of one client whose command line holds `token`
+// and `port`.
+std::string macListing(const std::string& token, int port);
+// How the suites that keep everything of a test under one scratch folder `root` start the mac
+// kind's program: in `root`, with the home folder root/home, trusting root/authority.pem, the
+// stand-in listing in root/bin first on PATH, and the static-data service at `staticDataPort`.
+testing::ChildProcess::Options macKindRun(const std::filesystem::path& root, int staticDataPort);
 // Unsets the proxy variables in `env`, the changes to a program's environment, so that its
 // requests go straight to the simulators.
 void unsetProxies(std::map<std::string, std::optional<std::string>>& env);
@@ -183,7 +192,9 @@ bool eventually(const std::function<bool()>& ready, std::chrono::milliseconds li
 std::vector<std::string> logTexts(const std::string& err);
 
 // The client's input settings written as Varlo sends them (the plain form), from the values of
-// the bindings that are set; every other one of the 28 is the empty string.
+// the bindings that are set, keyed "evtCastSpell1" and so on in `GameEvents` and "CastSpell1" and
+// so on in `WASD`: every other one of the 28 of `GameEvents` is the empty string, and `WASD`
+// holds only those that are set, if any.
 std::string plainForm(const std::map<std::string, std::string>& set);
 
 }  // namespace varlo::e2e

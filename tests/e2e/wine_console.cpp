@@ -448,7 +448,7 @@ TEST_P(WineEndToEnd, CommandsAtTheConsoleListKoreanNamesAndOpenTheFolderInExplor
   for (const auto& line :
        Texts{"Ahri: Q [q]  W [w]  E [e]  R [r]\n", "Kai'Sa: Q [q]  W [w]  E [e]  R [r]\n",
              "(enter /remove and the word to remove one): " + word + "\n",
-             "Key bindings saved for Ahri:\n", "Q  [q]   -       [Alt][q]  [Shift][q]"}) {
+             "Key bindings saved for Ahri:\n", "Q  [q]   -       [Alt][q],  [Shift][q]"}) {
     EXPECT_EQ(countOf(text, line), 1u) << line << shown(screen, logged());
   }
   EXPECT_EQ(countOf(text, kBannerStart), 1u);

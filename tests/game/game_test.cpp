@@ -88,6 +88,8 @@ TEST(GameTest, PhaseCodes) {
       {R"({"phase":"InProgress"})", Phase_IN_PROGRESS},
       {R"({"phase":"Lobby"})", Phase_LOBBY},
       {R"({"phase":"Matchmaking"})", Phase_MATCHMAKING},
+      {R"({"phase":"ReadyCheck"})", Phase_READY_CHECK},
+      {R"({"phase":"GameStart"})", Phase_UNKNOWN},
       {R"({"phase":""})", Phase_NO_GAME},
       {R"({"phase":"champselect"})", Phase_UNKNOWN},
       {R"({"phase":"ChampSelect "})", Phase_UNKNOWN},

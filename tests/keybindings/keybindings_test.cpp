@@ -76,38 +76,35 @@ std::string fileForm(const KeyBindings& k) {
   return *k.MarshalJSON(true);
 }
 
-TEST(BindingTest, ReadsBracketTextIntoKeyNames) {
-  struct Case {
-    std::string raw;
-    std::vector<std::string> keys;
-  };
-  const std::vector<Case> cases = {
-      {R"("[Shift][q]")", {"Shift", "q"}},
-      {R"("[]")", {""}},
-      {R"("[][]")", {"", ""}},
-      {R"("[\u003c]")", {"\\u003c"}},
-      {R"("[\"]")", {"\\\""}},
-      {R"("[a]b][c]")", {"a]b", "c"}},
-      {R"("[[x]]")", {"[x]"}},
-  };
-  for (const Case& c : cases) {
+// A binding is kept as the game writes it and goes back byte for byte: the hotkey menu's two key
+// slots, blanks around their comma, a trailing comma where the second slot was cleared (as a real
+// client's settings hold "[Alt][q],"), and "null" for an action never bound.
+TEST(BindingTest, KeepsTheTextAsTheGameWritesIt) {
+  for (const std::string raw :
+       {R"("[Shift][q]")", R"("[]")", R"("[][]")", R"("[\u003c]")", R"("[\"]")", R"("[a]b][c]")",
+        R"("[[x]]")", R"("[Alt][q],")", R"("[Ctrl][q],[Alt][Button 2]")",
+        R"("[Ctrl] [l], [Ctrl] [Return]")", R"("[ ]")", R"("[,")", R"("null")"}) {
     Binding b;
-    ASSERT_TRUE(b.UnmarshalJSON(c.raw).ok()) << c.raw;
-    EXPECT_EQ(b.keys, c.keys) << c.raw;
-    EXPECT_EQ(*b.MarshalJSON(), c.raw);
+    ASSERT_TRUE(b.UnmarshalJSON(raw).ok()) << raw;
+    EXPECT_EQ(b.text, raw.substr(1, raw.size() - 2));
+    EXPECT_EQ(*b.MarshalJSON(), raw);
   }
 }
 
-TEST(BindingTest, EmptyStringSetsNothing) {
-  Binding b{{"q"}};
-  ASSERT_TRUE(b.UnmarshalJSON(R"("")").ok());
-  EXPECT_EQ(b.keys, std::vector<std::string>{"q"});
+TEST(BindingTest, EmptyStringAndNullSetNothing) {
+  for (const std::string raw : {R"("")", "null"}) {
+    Binding b{"[q]"};
+    ASSERT_TRUE(b.UnmarshalJSON(raw).ok()) << raw;
+    EXPECT_EQ(b.text, "[q]") << raw;
+    EXPECT_TRUE(Binding{}.UnmarshalJSON(raw).ok()) << raw;
+  }
   EXPECT_EQ(*Binding{}.MarshalJSON(), R"("")");
 }
 
-TEST(BindingTest, RefusesAnythingButBracketText) {
-  for (const std::string raw : {"null", "5", "true", "[]", "{}", R"("q")", R"("[q")", R"("q]")",
-                                R"("[")", R"("]")", R"(["[q]"])"}) {
+TEST(BindingTest, RefusesAnythingElse) {
+  for (const std::string raw :
+       {"5", "true", "[]", "{}", R"("q")", R"("[q")", R"("q]")", R"("[")", R"("]")", R"(",")",
+        R"(["[q]"])", R"("Null")", R"("null,")", R"(" [q]")", R"("[q] ")", R"("q,")"}) {
     Binding b;
     Status status = b.UnmarshalJSON(raw);
     ASSERT_FALSE(status.ok()) << raw;
@@ -125,7 +122,7 @@ TEST(KeyBindingsTest, PlainFormHoldsAll28InDeclarationOrder) {
   EXPECT_EQ(plainForm(KeyBindings{}), expected);
 
   KeyBindings k;
-  k.GameEvents.SelfCast2.keys = {"Shift", "q"};
+  k.GameEvents.SelfCast2.text = "[Shift][q]";
   EXPECT_NE(plainForm(k).find(R"("evtSelfCastSpell2":"[Shift][q]","evtSmartCastSpell2":"")"),
             std::string::npos);
 }
@@ -134,7 +131,7 @@ TEST(KeyBindingsTest, FileFormLeavesEmptyBindingsOutAndOrdersKeysByBytes) {
   EXPECT_EQ(fileForm(KeyBindings{}), R"({"GameEvents":{}})");
 
   KeyBindings one;
-  one.GameEvents.SmartCast3.keys = {"Shift", "q"};
+  one.GameEvents.SmartCast3.text = "[Shift][q]";
   EXPECT_EQ(fileForm(one), R"({"GameEvents":{"evtSmartCastSpell3":"[Shift][q]"}})");
 
   // Places in the file form: each cast variant's four slots together, Cast first.
@@ -159,13 +156,13 @@ TEST(KeyBindingsTest, FileFormLeavesEmptyBindingsOutAndOrdersKeysByBytes) {
 
 TEST(KeyBindingsTest, LessThanSignTravelsEscapedBetweenClientAndFile) {
   KeyBindings fromClient = readOk(R"({"GameEvents":{"evtCastSpell1":"[<]"}})");
-  EXPECT_EQ(fromClient.GameEvents.Cast1.keys, std::vector<std::string>{"<"});
+  EXPECT_EQ(fromClient.GameEvents.Cast1.text, "[<]");
   EXPECT_TRUE(plainForm(fromClient).starts_with(R"({"GameEvents":{"evtCastSpell1":"[\u003c]",)"));
   const std::string file = fileForm(fromClient);
   EXPECT_EQ(file, R"({"GameEvents":{"evtCastSpell1":"[\u003c]"}})");
 
   KeyBindings fromFile = readOk(file, ReadMode::Strict);
-  EXPECT_EQ(fromFile.GameEvents.Cast1.keys, std::vector<std::string>{"\\u003c"});
+  EXPECT_EQ(fromFile.GameEvents.Cast1.text, "[\\u003c]");
   EXPECT_TRUE(plainForm(fromFile).starts_with(R"({"GameEvents":{"evtCastSpell1":"[\u003c]",)"));
   EXPECT_EQ(fileForm(fromFile), file);
 }
@@ -173,7 +170,7 @@ TEST(KeyBindingsTest, LessThanSignTravelsEscapedBetweenClientAndFile) {
 TEST(KeyBindingsTest, FileFormStoresOneEscapingWhateverTheClientUsed) {
   KeyBindings k = readOk(
       R"({"GameEvents":{"evtCastSpell1":"[\u0071]","evtCastSpell2":"[\/][\u00e9][\u2028]"}})");
-  EXPECT_EQ(k.GameEvents.Cast1.keys, std::vector<std::string>{"\\u0071"});
+  EXPECT_EQ(k.GameEvents.Cast1.text, "[\\u0071]");
   EXPECT_TRUE(plainForm(k).starts_with(R"({"GameEvents":{"evtCastSpell1":"[\u0071]",)"));
   EXPECT_EQ(
       fileForm(k),
@@ -184,7 +181,7 @@ TEST(KeyBindingsTest, FileFormStoresOneEscapingWhateverTheClientUsed) {
 // it came, while the file form, which decodes its strings, stores U+FFFD in its place.
 TEST(KeyBindingsTest, BytesThatAreNotUtf8GoBackAsTheyCameAndAreFiledAsReplacements) {
   KeyBindings k = readOk("{\"GameEvents\":{\"evtSmartCastSpell4\":\"[Ctrl][\x91]\"}}");
-  EXPECT_EQ(k.GameEvents.SmartCast4.keys, (std::vector<std::string>{"Ctrl", "\x91"}));
+  EXPECT_EQ(k.GameEvents.SmartCast4.text, "[Ctrl][\x91]");
   EXPECT_NE(plainForm(k).find("\"evtSmartCastSpell4\":\"[Ctrl][\x91]\""), std::string::npos);
   EXPECT_EQ(readOk(plainForm(k), ReadMode::Strict), k);
 
@@ -195,7 +192,7 @@ TEST(KeyBindingsTest, BytesThatAreNotUtf8GoBackAsTheyCameAndAreFiledAsReplacemen
 
 TEST(KeyBindingsTest, EscapedQuoteStaysTwoCharactersAndTheDocumentStaysValid) {
   KeyBindings k = readOk(R"({"GameEvents":{"evtCastSpell1":"[\"][Shift]"}})");
-  EXPECT_EQ(k.GameEvents.Cast1.keys, (std::vector<std::string>{"\\\"", "Shift"}));
+  EXPECT_EQ(k.GameEvents.Cast1.text, R"([\"][Shift])");
   const std::string plain = plainForm(k);
   EXPECT_TRUE(plain.starts_with(R"({"GameEvents":{"evtCastSpell1":"[\"][Shift]",)"));
   EXPECT_TRUE(json::validate(plain, ReadMode::Strict).ok());
@@ -206,7 +203,7 @@ TEST(KeyBindingsTest, EscapedQuoteStaysTwoCharactersAndTheDocumentStaysValid) {
 TEST(KeyBindingsTest, KeyNamesThatAreNotJsonTextCannotBeWritten) {
   for (const std::string bad : {"\"", "\\", "\\q", "\x01"}) {
     KeyBindings k;
-    k.GameEvents.Cast4.keys = {bad};
+    k.GameEvents.Cast4.text = "[" + bad + "]";
     EXPECT_FALSE(k.MarshalJSON(false).ok()) << bad;
     EXPECT_FALSE(k.MarshalJSON(true).ok()) << bad;
   }
@@ -216,8 +213,8 @@ TEST(KeyBindingsTest, ReadsTheClientDocumentPastOtherMembers) {
   KeyBindings k = readOk(
       R"({"HUDEvents":{"evtCastSpell1":"[x]"},"gameevents":{"EVTCASTSPELL1":"[q]",)"
       R"("evtSomethingElse":[1,{"a":null}],"evtSelfCastSpell4":"[Alt][4]"},"ShopEvents":5})");
-  EXPECT_EQ(k.GameEvents.Cast1.keys, std::vector<std::string>{"q"});
-  EXPECT_EQ(k.GameEvents.SelfCast4.keys, (std::vector<std::string>{"Alt", "4"}));
+  EXPECT_EQ(k.GameEvents.Cast1.text, "[q]");
+  EXPECT_EQ(k.GameEvents.SelfCast4.text, "[Alt][4]");
   const std::string file = fileForm(k);
   EXPECT_EQ(file, R"({"GameEvents":{"evtCastSpell1":"[q]","evtSelfCastSpell4":"[Alt][4]"}})");
 }
@@ -227,13 +224,63 @@ TEST(KeyBindingsTest, NullsAndMissingMembersLeaveBindingsEmpty) {
   EXPECT_EQ(readOk(R"({"GameEvents":null})"), KeyBindings{});
   EXPECT_EQ(readOk(R"({})"), KeyBindings{});
   EXPECT_EQ(readOk(R"({"GameEvents":{}})"), KeyBindings{});
+  EXPECT_EQ(readOk(R"({"GameEvents":{"evtCastSpell1":null},"WASD":null})", ReadMode::Strict),
+            KeyBindings{});
+}
+
+// A player who moves with WASD casts with the section `WASD`, keyed without "evt", whose other
+// members (movement, items, levelling) are read past, as a real client's 95 members are.
+TEST(KeyBindingsTest, WasdBindingsAreReadFromTheirOwnSectionAndSentOnlyWhereSet) {
+  const KeyBindings k = readOk(
+      R"({"GameEvents":{"evtCastSpell1":"[q]","evtSelfCastSpell1":"[Alt][q],"},)"
+      R"("WASD":{"CastAvatarSpell1":"[f]","CastSpell1":"[1]","LevelSpell1":"[Ctrl][1]",)"
+      R"("MoveUp":"[w],[Up]","NormalCastSpell2":"[ ]","SmartPlusSelfCastWithIndicatorSpell4":)"
+      R"("[Ctrl][4],","UseItem1":"[5]","castspell3":"[3]","evtCastSpell4":"[x]"}})");
+  EXPECT_EQ(k.WASD.Cast1.text, "[1]");
+  EXPECT_EQ(k.WASD.Cast3.text, "[3]");
+  EXPECT_TRUE(k.WASD.Cast4.empty());
+  EXPECT_EQ(k.GameEvents.Cast1.text, "[q]");
+
+  // After the 28 of `GameEvents`, only the WASD bindings that are set, in declaration order.
+  const std::string plain = plainForm(k);
+  KeyBindings gameEventsOnly = k;
+  gameEventsOnly.WASD = {};
+  const std::string plainWithoutWasd = plainForm(gameEventsOnly);
+  EXPECT_EQ(plain,
+            plainWithoutWasd.substr(0, plainWithoutWasd.size() - 1) +
+                R"(,"WASD":{"CastSpell1":"[1]","NormalCastSpell2":"[ ]",)"
+                R"("CastSpell3":"[3]","SmartPlusSelfCastWithIndicatorSpell4":"[Ctrl][4],"}})");
+  EXPECT_EQ(plainWithoutWasd.find("WASD"), std::string::npos);
+  EXPECT_EQ(readOk(plain, ReadMode::Strict), k);
+
+  // The file form: `WASD` after `GameEvents`, its keys in byte order, and only when one is set.
+  const std::string file = fileForm(k);
+  EXPECT_EQ(file, R"({"GameEvents":{"evtCastSpell1":"[q]","evtSelfCastSpell1":"[Alt][q],"},)"
+                  R"("WASD":{"CastSpell1":"[1]","CastSpell3":"[3]","NormalCastSpell2":"[ ]",)"
+                  R"("SmartPlusSelfCastWithIndicatorSpell4":"[Ctrl][4],"}})");
+  EXPECT_EQ(readOk(file, ReadMode::Strict), k);
+  EXPECT_EQ(fileForm(gameEventsOnly),
+            R"({"GameEvents":{"evtCastSpell1":"[q]","evtSelfCastSpell1":"[Alt][q],"}})");
+
+  // A file saved before WASD keys were kept reads with none, and sends what it always did.
+  const KeyBindings older =
+      readOk(R"({"GameEvents":{"evtCastSpell1":"[q]","evtSelfCastSpell1":"[Alt][q],"}})",
+             ReadMode::Strict);
+  EXPECT_EQ(older, gameEventsOnly);
+  EXPECT_EQ(plainForm(older), plainWithoutWasd);
+
+  // A bad WASD binding fails the read as a bad one in `GameEvents` does.
+  const auto bad =
+      ReadKeyBindings(R"({"GameEvents":{},"WASD":{"SelfCastSpell2":"w"}})", ReadMode::Strict);
+  ASSERT_FALSE(bad.ok());
+  EXPECT_EQ(bad.error().text(), R"(Binding not in expected format: "w")");
 }
 
 TEST(KeyBindingsTest, DuplicateBindingMembersAreReadInTurn) {
   KeyBindings k = readOk(R"({"GameEvents":{"evtCastSpell1":"[a]","evtCastSpell1":"[b]",)"
                          R"("evtCastSpell2":"[c]","evtCastSpell2":""}})");
-  EXPECT_EQ(k.GameEvents.Cast1.keys, std::vector<std::string>{"b"});
-  EXPECT_EQ(k.GameEvents.Cast2.keys, std::vector<std::string>{"c"});
+  EXPECT_EQ(k.GameEvents.Cast1.text, "[b]");
+  EXPECT_EQ(k.GameEvents.Cast2.text, "[c]");
 }
 
 TEST(KeyBindingsTest, ReadFailures) {
@@ -247,8 +294,6 @@ TEST(KeyBindingsTest, ReadFailures) {
        "Binding not in expected format: 5"},
       {R"({"GameEvents":{"evtCastSpell1":"q"}})", ReadMode::Strict,
        R"(Binding not in expected format: "q")"},
-      {R"({"GameEvents":{"evtCastSpell1":null}})", ReadMode::Strict,
-       "Binding not in expected format: null"},
       {R"({"GameEvents":{"evtCastSpell1":["[q]"]}})", ReadMode::Strict,
        R"(Binding not in expected format: ["[q]"])"},
       {R"({"GameEvents":5})", ReadMode::Strict, ""},
@@ -277,13 +322,12 @@ TEST(KeyBindingsTest, ReadFailures) {
 TEST(KeyBindingsTest, InputSettingsMustHoldAGameEventsObject) {
   struct Case {
     std::string document;
-    std::optional<std::vector<std::string>> cast1;  // nullopt: the read fails
+    std::optional<std::string> cast1;  // nullopt: the read fails
   };
   const std::vector<Case> cases = {
-      {R"({"GameEvents":{"evtCastSpell1":"[q]"}} trailing)", std::vector<std::string>{"q"}},
-      {R"({"HUDEvents":{},"gameevents":{"evtCastSpell1":"[a]"},"GameEvents":null})",
-       std::vector<std::string>{"a"}},
-      {R"({"GameEvents":{}})", std::vector<std::string>{}},
+      {R"({"GameEvents":{"evtCastSpell1":"[q]"}} trailing)", "[q]"},
+      {R"({"HUDEvents":{},"gameevents":{"evtCastSpell1":"[a]"},"GameEvents":null})", "[a]"},
+      {R"({"GameEvents":{}})", ""},
       {R"({"errorCode":"RPC_ERROR","httpStatus":404,"message":"Not found"})", std::nullopt},
       {R"({"errorCode":"RPC_ERROR","httpStatus":500})", std::nullopt},
       {"{}", std::nullopt},
@@ -297,7 +341,7 @@ TEST(KeyBindingsTest, InputSettingsMustHoldAGameEventsObject) {
     Result<KeyBindings> read = ReadInputSettings(c.document);
     ASSERT_EQ(read.ok(), c.cast1.has_value()) << c.document;
     if (read) {
-      EXPECT_EQ(read->GameEvents.Cast1.keys, *c.cast1) << c.document;
+      EXPECT_EQ(read->GameEvents.Cast1.text, *c.cast1) << c.document;
     }
   }
   EXPECT_EQ(ReadInputSettings("{}").error().text(), "the input settings hold no GameEvents object");

@@ -62,9 +62,9 @@ TEST_F(ChampionSummaryRequestTest, ReadsTheClientsListWithTheTokensAuthorization
   game.setChampionSummary(testing::koreanChampionSummary());
   auto summary = client->GetChampionSummary();
   ASSERT_TRUE(summary.ok()) << summary.error().text();
-  EXPECT_EQ(listed(*summary),
-            (std::vector<std::string>{"-1 없음", "1 애니", "20 누누와 윌럼프", "62 오공",
-                                      "64 리 신", "103 아리", "145 카이사"}));
+  EXPECT_EQ(listed(*summary), (std::vector<std::string>{"-1 없음", "1 애니", "20 누누와 윌럼프",
+                                                        "62 오공", "64 리 신", "103 아리",
+                                                        "145 카이사", "60062 오공", "60103 아리"}));
   const auto requests = game.requests();
   ASSERT_EQ(requests.size(), 1u);
   EXPECT_EQ(requests[0].method, "GET");

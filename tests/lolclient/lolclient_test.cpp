@@ -122,7 +122,7 @@ TEST_F(LoLClientTest, ReadsBodiesWhateverTheStatus) {
         R"({"GameEvents":{"evtCastSpell1":"[q]"}} trailing)");
   auto bindings = client->GetKeyBindings();
   ASSERT_TRUE(bindings.ok()) << bindings.error().text();
-  EXPECT_EQ(bindings->GameEvents.Cast1.keys, std::vector<std::string>{"q"});
+  EXPECT_EQ(bindings->GameEvents.Cast1.text, "[q]");
 
   reply("/lol-game-settings/v1/input-settings", 200, R"({"GameEvents":{"evtCastSpell1":"q"}})");
   bindings = client->GetKeyBindings();

@@ -97,6 +97,48 @@ TEST_F(GameClientSimulatorTest, InputSettingsHoldTheAbilityCastBindingsAmongOthe
   EXPECT_GT(events.size(), 28u);
   EXPECT_GT(settings.size(), 1u);
   EXPECT_EQ(events["evtCastSpell1"], "[q]");
+  // As a real client holds them: two key slots, separated by a comma, and a trailing comma where
+  // the second slot was cleared.
+  EXPECT_EQ(events["evtSelfCastSpell1"], "[Alt][q],");
+  EXPECT_EQ(settings["ShopEvents"]["evtShopFocusSearch"], "[Ctrl] [l], [Ctrl] [Return]");
+
+  // WASD movement has hotkeys of its own, keyed without "evt", among its other actions.
+  const auto& wasd = settings["WASD"];
+  for (const auto& key : abilityCastKeys()) {
+    ASSERT_TRUE(wasd.contains(key.substr(3))) << key;
+    EXPECT_TRUE(wasd[key.substr(3)].is_string()) << key;
+  }
+  for (const char* other : {"MoveUp", "UseItem1", "LevelSpell1", "CastAvatarSpell1"}) {
+    EXPECT_TRUE(wasd.contains(other)) << other;
+  }
+  EXPECT_NE(wasd["CastSpell2"], events["evtCastSpell2"]);
+  EXPECT_EQ(wasd["NormalCastSpell1"], "[ ]");
+}
+
+TEST_F(GameClientSimulatorTest, ServesTheChampionSelectSessionOnlyInChampionSelect) {
+  const char* const path = "/lol-champ-select/v1/session";
+  game.setChampion(64);
+  EXPECT_EQ(send("GET", path)->status, 404);
+
+  game.setPhase("ChampSelect");
+  // The player's champion is in the team member whose cell is the player's.
+  const auto championOfPlayer = [](const Json& session) {
+    for (const auto& member : session["myTeam"]) {
+      if (member["cellId"] == session["localPlayerCellId"]) return member["championId"];
+    }
+    return Json();
+  };
+  auto drafted = Json::parse(send("GET", path)->body);
+  EXPECT_EQ(drafted["skipChampionSelect"], false);
+  EXPECT_FALSE(drafted["actions"].empty());
+  EXPECT_EQ(championOfPlayer(drafted), 64);
+  EXPECT_NE(drafted["myTeam"][0]["championId"], 64);
+
+  game.setSkipChampionSelect(true);
+  auto skipped = Json::parse(send("GET", path)->body);
+  EXPECT_EQ(skipped["skipChampionSelect"], true);
+  EXPECT_TRUE(skipped["actions"].empty());
+  EXPECT_EQ(championOfPlayer(skipped), 64);
 }
 
 TEST_F(GameClientSimulatorTest, PatchChangesNamedBindingsOnlyWhenAnsweredWith200) {
@@ -126,6 +168,7 @@ TEST_F(GameClientSimulatorTest, RecordsEveryRequest) {
   ASSERT_EQ(requests.size(), 2u);
   EXPECT_EQ(requests[0].method, "GET");
   EXPECT_EQ(requests[0].path, "/lol-gameflow/v1/session");
+  EXPECT_EQ(requests[0].state, "Lobby");  // the phase when it came
   EXPECT_EQ(requests[1].method, "PATCH");
   EXPECT_EQ(requests[1].body, "{}");
   std::vector<std::pair<std::string, std::string>> expected{{"Authorization", kAuthorization},
@@ -147,7 +190,6 @@ TEST_F(GameClientSimulatorTest, ServesTheChampionSummaryMadeFromTheListItIsGiven
   ASSERT_TRUE(made.ok());
   EXPECT_EQ(made->status, 200);
   const auto summary = Json::parse(made->body);
-  ASSERT_EQ(summary.size(), 171u);
   EXPECT_EQ(summary[0]["id"], -1);
   EXPECT_EQ(summary[0]["name"], "None");
   std::map<long long, std::string> names;
@@ -155,6 +197,11 @@ TEST_F(GameClientSimulatorTest, ServesTheChampionSummaryMadeFromTheListItIsGiven
   EXPECT_EQ(names[20], "Nunu e Willump");
   EXPECT_EQ(names[432], "Bardo");
   EXPECT_EQ(names[103], "Ahri");
+  // A game mode's champions, numbered from 60000 on under the same names.
+  ASSERT_EQ(summary.size(), 173u);
+  EXPECT_EQ(names[60103], "Ahri");
+  EXPECT_EQ(names[60062], "Wukong");
+  EXPECT_EQ(summary[172]["alias"], "Jade_Wukong");
 
   // A summary is served as given.
   const auto korean = testing::koreanChampionSummary();
@@ -179,13 +226,28 @@ TEST(ScriptTest, ReadsStepsAndRefusesBadLines) {
   EXPECT_EQ(steps[0].phase, "ChampSelect");
   EXPECT_EQ(steps[0].champion, 103);
   EXPECT_EQ(steps[1].phase, "Lobby");
-  for (const char* bad : {"1 Lobby\n", "x Lobby 0\n", "-1 Lobby 0\n", "1 Lobby zero\n"}) {
+  EXPECT_FALSE(steps[0].skipChampionSelect);
+  EXPECT_TRUE(parseScript("1 ChampSelect 64 skip\n")[0].skipChampionSelect);
+  for (const char* bad : {"1 Lobby\n", "x Lobby 0\n", "-1 Lobby 0\n", "1 Lobby zero\n",
+                          "1 ChampSelect 64 skipped\n", "1 ChampSelect 64 skip skip\n"}) {
     EXPECT_THROW(parseScript(bad), std::invalid_argument) << bad;
   }
-  std::vector<std::string> demoPhases;
-  for (const auto& step : demoScript()) demoPhases.push_back(step.phase);
-  EXPECT_EQ(demoPhases, (std::vector<std::string>{"Lobby", "ChampSelect", "ChampSelect",
-                                                  "InProgress", "Lobby"}));
+  const auto walk = [](const std::vector<ScriptStep>& steps) {
+    std::string text;
+    for (const auto& step : steps) {
+      text += std::to_string(step.duration.count()) + " " + step.phase + " " +
+              std::to_string(step.champion) + (step.skipChampionSelect ? " skip" : "") + "\n";
+    }
+    return text;
+  };
+  EXPECT_EQ(walk(namedScript("demo")),
+            "5000 Lobby 0\n5000 ChampSelect 0\n20000 ChampSelect 64\n20000 InProgress 64\n"
+            "0 Lobby 0\n");
+  // Swiftplay: the champions were picked in the lobby, and champion select passes in a moment.
+  EXPECT_EQ(walk(namedScript("swiftplay")),
+            "3000 Lobby 0\n12000 Matchmaking 0\n2000 ReadyCheck 0\n1500 ChampSelect 64 skip\n"
+            "10000 GameStart 64\n20000 InProgress 64\n0 Lobby 0\n");
+  EXPECT_EQ(walk(namedScript("2 Lobby 0")), "2000 Lobby 0\n");
 }
 
 TEST(ScriptTest, WalkEndsInItsLastStep) {
@@ -215,6 +277,10 @@ TEST(ControlServerTest, DrivesTheSimulator) {
   EXPECT_EQ(call("PUT", "/control/champion", "-1").status, 200);
   EXPECT_EQ(game.champion(), -1);
   EXPECT_EQ(call("PUT", "/control/champion", "12a").status, 400);
+  EXPECT_EQ(call("PUT", "/control/skip-champion-select", "true\n").status, 200);
+  EXPECT_TRUE(game.skipChampionSelect());
+  EXPECT_EQ(call("GET", "/control/skip-champion-select").body, "true\n");
+  EXPECT_EQ(call("PUT", "/control/skip-champion-select", "yes").status, 400);
   EXPECT_EQ(call("PUT", "/control/patch-status", "500").status, 200);
   EXPECT_EQ(game.patchStatus(), 500);
   EXPECT_EQ(call("PUT", "/control/settings", "{\"GameEvents\":{}}").status, 200);

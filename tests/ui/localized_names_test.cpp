@@ -23,14 +23,16 @@ TEST(LocalizedNames, KoreanNamesFindTheEnglishChampionWithOrWithoutBlanks) {
   const auto table = datadragon::models::ReadChampionTable(testing::englishChampionList()).value();
   const auto korean = lolclient::ReadChampionSummary(testing::koreanChampionSummary()).value();
   const LocalizedNames names(korean, table);
-  ASSERT_EQ(korean.size(), 7u);
+  ASSERT_EQ(korean.size(), 9u);
   for (const auto& entry : korean) {
     SCOPED_TRACE(entry.name);
     if (entry.id == -1) {  // the client's "None" (없음) is no champion
       EXPECT_EQ(names.Find(entry.name), nullptr);
       continue;
     }
-    const auto* champion = &table.at(std::to_string(entry.id));
+    // A game mode's numbers (60103 아리 beside 103 아리) leave the name its champion's.
+    const auto id = entry.id >= 60000 ? entry.id - 60000 : entry.id;
+    const auto* champion = &table.at(std::to_string(id));
     std::string joined = entry.name;
     std::erase(joined, ' ');
     EXPECT_EQ(names.Find(entry.name), champion);

@@ -139,6 +139,31 @@ TEST_F(ConsoleCommandsTest, ShowTellsAll28BindingsOfTheFileThatTheNameFinds) {
             "No key bindings can be saved under \"a/b\": it cannot be a file name.\n");
 }
 
+// Values show as the game writes them; the keys with which a player who moves with WASD casts
+// follow, where any were saved.
+TEST_F(ConsoleCommandsTest, ShowTellsTheWasdKeysAfterTheOthersWhereAnyWereSaved) {
+  write("ahri.json",
+        R"({"GameEvents":{"evtCastSpell1":"[Ctrl][q],[Alt][Button 2]","evtSelfCastSpell1":)"
+        R"("[Alt][q],","evtCastSpell2":"null"},"WASD":{"CastSpell1":"[1]","SelfCastSpell4":)"
+        R"("[Ctrl] [l], [Ctrl] [Return]"}})");
+  EXPECT_EQ(
+      run("/show ahri\n"),
+      "Key bindings saved for Ahri:\n"
+      "   cast                       normal  self       quick  quick+indicator  quick+self  "
+      "quick+self+indicator\n"
+      "Q  [Ctrl][q],[Alt][Button 2]  -       [Alt][q],  -      -                -           -\n"
+      "W  null                       -       -          -      -                -           -\n"
+      "E  -                          -       -          -      -                -           -\n"
+      "R  -                          -       -          -      -                -           -\n"
+      "With WASD movement:\n"
+      "   cast  normal  self                         quick  quick+indicator  quick+self  "
+      "quick+self+indicator\n"
+      "Q  [1]   -       -                            -      -                -           -\n"
+      "W  -     -       -                            -      -                -           -\n"
+      "E  -     -       -                            -      -                -           -\n"
+      "R  -     -       [Ctrl] [l], [Ctrl] [Return]  -      -                -           -\n");
+}
+
 TEST_F(ConsoleCommandsTest, ShowOfAChampionWithoutAFileTellsWhenTheDefaultKeysCannotBeRead) {
   write("default.json", "{");
   EXPECT_EQ(run("/show Annie\n"),

@@ -26,14 +26,21 @@ std::string championSummaryFrom(const std::string& list) {
     throw std::invalid_argument("expected a champion summary array or a champion list");
   }
   Json summary = Json::array({entry(-1, "None", "None")});
+  Json modeEntries = Json::array();
   for (const auto& [id, champion] : document["data"].items()) {
     try {
-      summary.push_back(entry(std::stoll(champion.at("key").get<std::string>()),
-                              champion.at("name").get<std::string>(), id));
+      const long long key = std::stoll(champion.at("key").get<std::string>());
+      const auto name = champion.at("name").get<std::string>();
+      summary.push_back(entry(key, name, id));
+      if (id == "Ahri") modeEntries.push_back(entry(kModeNumbers + key, name, "Jade_Ahri"));
+      if (id == "MonkeyKing") {
+        modeEntries.push_back(entry(kModeNumbers + key, name, "Jade_Wukong"));
+      }
     } catch (const std::exception& error) {
       throw std::invalid_argument("champion " + id + " has no key or name: " + error.what());
     }
   }
+  for (auto& modeEntry : modeEntries) summary.push_back(std::move(modeEntry));
   return summary.dump();
 }
 

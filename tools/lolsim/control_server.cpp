@@ -50,7 +50,8 @@ nlohmann::ordered_json requestsJson(const std::vector<RecordedRequest>& requests
     list.push_back({{"method", request.method},
                     {"path", request.path},
                     {"headers", headers},
-                    {"body", request.body}});
+                    {"body", request.body},
+                    {"phase", request.state}});
   }
   return list;
 }
@@ -68,6 +69,15 @@ ControlServer::ControlServer(GameClientSimulator& simulator, int port) : simulat
             [&sim](const Request&, Response& r) { replyText(r, std::to_string(sim.champion())); });
   http_.Put("/control/champion", [&sim](const Request& q, Response& r) {
     withNumber(q, r, [&sim](long long n) { sim.setChampion(n); });
+  });
+  http_.Get("/control/skip-champion-select", [&sim](const Request&, Response& r) {
+    replyText(r, sim.skipChampionSelect() ? "true" : "false");
+  });
+  http_.Put("/control/skip-champion-select", [&sim](const Request& q, Response& r) {
+    const auto skip = trimmed(q.body);
+    if (skip != "true" && skip != "false") return refuse(r, "expected true or false");
+    sim.setSkipChampionSelect(skip == "true");
+    replyText(r, skip);
   });
   http_.Get("/control/settings", [&sim](const Request&, Response& r) {
     r.set_content(sim.inputSettings(), "application/json");
@@ -136,7 +146,7 @@ ControlServer::ControlServer(GameClientSimulator& simulator, int port) : simulat
   http_.Put("/control/script", [&sim](const Request& q, Response& r) {
     try {
       auto text = trimmed(q.body);
-      sim.runScript(text == "demo" ? demoScript() : parseScript(text));
+      sim.runScript(namedScript(text));
       replyText(r, "started");
     } catch (const std::invalid_argument& error) {
       refuse(r, error.what());

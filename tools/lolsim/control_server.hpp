@@ -13,14 +13,17 @@ namespace varlo::sim {
 // Bodies are plain text unless noted:
 //   GET|PUT    /control/phase              phase text, e.g. ChampSelect
 //   GET|PUT    /control/champion           locked champion number, 0 for none
+//   GET|PUT    /control/skip-champion-select   true: a champion select that the client skips
 //   GET|PUT    /control/settings           the input-settings document (JSON)
 //   GET|PUT    /control/patch-status       status code that patches get
 //   GET|PUT    /control/patch-delay        milliseconds before a patch is answered
 //   POST       /control/release-patches    answers the patches held back now
 //   PUT|DELETE /control/reply/<api path>?status=N   raw reply body for GETs of the path / none
-//   GET|DELETE /control/requests           requests received (JSON array) / forget them
+//   GET|DELETE /control/requests           requests received, each with the phase at the time
+//                                          (JSON array) / forget them
 //   GET        /control/connections        TLS connections accepted
-//   PUT        /control/script             a walk: "demo" or lines "seconds phase champion"
+//   PUT        /control/script             a walk: "demo", "swiftplay" or lines
+//                                          "seconds phase champion [skip]"
 class ControlServer {
  public:
   ControlServer(GameClientSimulator& simulator, int port);

@@ -16,6 +16,7 @@ using Json = nlohmann::ordered_json;
 
 const char* const kSessionPath = "/lol-gameflow/v1/session";
 const char* const kChampionPath = "/lol-champ-select/v1/current-champion";
+const char* const kChampSelectPath = "/lol-champ-select/v1/session";
 const char* const kSettingsPath = "/lol-game-settings/v1/input-settings";
 const char* const kSummaryPath = "/lol-game-data/assets/v1/champion-summary.json";
 
@@ -64,6 +65,47 @@ Json sessionDocument(const std::string& phase) {
               {"phase", phase}};
 }
 
+// The champion-select session: the player's team, the player's cell, and the pick actions, of
+// which a champion select that the client skips has none. The player is in the third cell, among
+// team mates who hold champions of their own.
+Json champSelectDocument(std::int64_t champion, bool skip) {
+  const std::int64_t localCell = 2;
+  Json team = Json::array();
+  const std::int64_t mates[] = {1, 20, 0, 145, 62};
+  for (std::int64_t cell = 0; cell < 5; ++cell) {
+    const std::int64_t picked = cell == localCell ? champion : mates[cell];
+    team.push_back({{"assignedPosition", ""},
+                    {"cellId", cell},
+                    {"championId", picked},
+                    {"championPickIntent", 0},
+                    {"selectedSkinId", picked * 1000},
+                    {"spell1Id", 4},
+                    {"spell2Id", 14},
+                    {"team", 1}});
+  }
+  Json actions = Json::array();
+  if (!skip) {
+    actions.push_back(Json::array({{{"actorCellId", localCell},
+                                    {"championId", champion},
+                                    {"completed", champion != 0},
+                                    {"id", 1},
+                                    {"isAllyAction", true},
+                                    {"isInProgress", champion == 0},
+                                    {"type", "pick"}}}));
+  }
+  return Json{{"actions", actions},
+              {"allowRerolling", false},
+              {"benchChampions", Json::array()},
+              {"benchEnabled", false},
+              {"gameId", 7301234567},
+              {"isSpectating", false},
+              {"localPlayerCellId", localCell},
+              {"myTeam", team},
+              {"skipChampionSelect", skip},
+              {"theirTeam", Json::array()},
+              {"timer", {{"phase", skip ? "FINALIZATION" : "BAN_PICK"}}}};
+}
+
 void replyJson(httplib::Response& response, int status, const std::string& body) {
   response.status = status;
   response.set_content(body, "application/json");
@@ -84,6 +126,12 @@ std::vector<ScriptStep> parseScript(const std::string& text) {
     if (!(words >> seconds >> step.phase >> step.champion) || seconds < 0) {
       throw std::invalid_argument("bad script line: " + line);
     }
+    std::string rest, extra;
+    words >> rest >> extra;
+    if ((!rest.empty() && rest != "skip") || !extra.empty()) {
+      throw std::invalid_argument("bad script line: " + line);
+    }
+    step.skipChampionSelect = rest == "skip";
     step.duration = std::chrono::milliseconds(static_cast<long long>(seconds * 1000));
     steps.push_back(step);
   }
@@ -97,6 +145,23 @@ std::vector<ScriptStep> demoScript() {
       "20 ChampSelect 64\n"
       "20 InProgress 64\n"
       "0 Lobby 0\n");
+}
+
+std::vector<ScriptStep> swiftplayScript() {
+  return parseScript(
+      "3 Lobby 0\n"
+      "12 Matchmaking 0\n"
+      "2 ReadyCheck 0\n"
+      "1.5 ChampSelect 64 skip\n"
+      "10 GameStart 64\n"
+      "20 InProgress 64\n"
+      "0 Lobby 0\n");
+}
+
+std::vector<ScriptStep> namedScript(const std::string& nameOrText) {
+  if (nameOrText == "demo") return demoScript();
+  if (nameOrText == "swiftplay") return swiftplayScript();
+  return parseScript(nameOrText);
 }
 
 GameClientSimulator::GameClientSimulator(std::string token, int port,
@@ -153,7 +218,7 @@ GameClientSimulator::~GameClientSimulator() {
 }
 
 void GameClientSimulator::serve(const httplib::Request& request, httplib::Response& response) {
-  log_.add(request);
+  log_.add(request, phase());
   if (request.get_header_value("Authorization") != expectedAuthorization_) {
     response.set_header("WWW-Authenticate", "Basic realm=\"LeagueClient\"");
     replyJson(response, 401, R"({"httpStatus":401,"message":"Unauthorized"})");
@@ -169,6 +234,14 @@ void GameClientSimulator::serve(const httplib::Request& request, httplib::Respon
     if (request.path == kSessionPath)
       return replyJson(response, 200, sessionDocument(phase_).dump());
     if (request.path == kChampionPath) return replyJson(response, 200, std::to_string(champion_));
+    if (request.path == kChampSelectPath) {
+      if (phase_ != "ChampSelect") {
+        return replyJson(response, 404,
+                         R"({"errorCode":"RPC_ERROR","httpStatus":404,"implementationDetails":{},)"
+                         R"("message":"No active delegate"})");
+      }
+      return replyJson(response, 200, champSelectDocument(champion_, skipChampionSelect_).dump());
+    }
     if (request.path == kSettingsPath) return replyJson(response, 200, inputSettings_.dump());
     if (request.path == kSummaryPath && championSummary_) {
       return replyJson(response, 200, *championSummary_);
@@ -223,6 +296,16 @@ void GameClientSimulator::setChampion(std::int64_t champion) {
 std::int64_t GameClientSimulator::champion() const {
   std::lock_guard lock(mutex_);
   return champion_;
+}
+
+void GameClientSimulator::setSkipChampionSelect(bool skip) {
+  std::lock_guard lock(mutex_);
+  skipChampionSelect_ = skip;
+}
+
+bool GameClientSimulator::skipChampionSelect() const {
+  std::lock_guard lock(mutex_);
+  return skipChampionSelect_;
 }
 
 void GameClientSimulator::setInputSettings(const std::string& document) {
@@ -308,6 +391,7 @@ void GameClientSimulator::runScript(std::vector<ScriptStep> steps) {
     for (const auto& step : steps) {
       phase_ = step.phase;
       champion_ = step.champion;
+      skipChampionSelect_ = step.skipChampionSelect;
       if (changed_.wait_for(lock, step.duration, [&] { return stopping_ || scriptRun_ != run; })) {
         return;
       }

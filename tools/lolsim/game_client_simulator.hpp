@@ -19,20 +19,31 @@
 
 namespace varlo::sim {
 
-// One stretch of a scripted walk: the phase and locked champion it shows, and for how long.
+// One stretch of a scripted walk: the phase and locked champion it shows, whether its champion
+// select is one that the client skips (as in Swiftplay and Quickplay), and for how long.
 struct ScriptStep {
   std::chrono::milliseconds duration{0};
   std::string phase;
   std::int64_t champion = 0;
+  bool skipChampionSelect = false;
 };
 
-// Reads a walk, one step a line: seconds (decimals allowed), phase text, champion number.
-// Blank lines and lines starting with '#' are skipped. Throws std::invalid_argument on bad lines.
+// Reads a walk, one step a line: seconds (decimals allowed), phase text, champion number, and
+// optionally the word "skip" for a champion select that the client skips. Blank lines and lines
+// starting with '#' are skipped. Throws std::invalid_argument on bad lines.
 std::vector<ScriptStep> parseScript(const std::string& text);
 
 // The walk of the demo: lobby, champion select (nothing locked, then a locked champion), a game,
 // and the lobby again.
 std::vector<ScriptStep> demoScript();
+
+// A Swiftplay match, whose champions the player picked in the lobby: lobby, 12 s of matchmaking,
+// the ready check, a champion select of 1.5 s that the client skips with Lee Sin (64), the game
+// starting, a game, and the lobby again.
+std::vector<ScriptStep> swiftplayScript();
+
+// The walk that a name gives ("demo", "swiftplay"), else the walk that the text holds.
+std::vector<ScriptStep> namedScript(const std::string& nameOrText);
 
 // The input-settings document that a fresh simulator holds: every section of a real client's
 // document, with the usual default ability-cast bindings.
@@ -43,8 +54,9 @@ nlohmann::ordered_json defaultInputSettings();
 enum class BeforeListening { refuse, reset };
 
 // Stands in for the game client's local HTTPS API on 127.0.0.1: a self-signed certificate made at
-// start, Basic authentication with user riot and the token, the session, the locked champion and
-// the input settings. Tests and the demo change its state while it runs.
+// start, Basic authentication with user riot and the token, the game-flow session, the locked
+// champion, the champion-select session and the input settings. Tests and the demo change its state
+// while it runs.
 class GameClientSimulator {
  public:
   // Serves on `port` (0: a free one) until destroyed. With `listenAfter`, the port serves only
@@ -64,6 +76,10 @@ class GameClientSimulator {
   std::string phase() const;
   void setChampion(std::int64_t champion);
   std::int64_t champion() const;
+  // Whether champion select is one that the client skips: the champion-select session then holds
+  // "skipChampionSelect": true and no actions, the player's champion in its team.
+  void setSkipChampionSelect(bool skip);
+  bool skipChampionSelect() const;
   // Replaces the input settings; throws nlohmann::json::parse_error for text that is not JSON.
   void setInputSettings(const std::string& document);
   std::string inputSettings() const;
@@ -85,6 +101,7 @@ class GameClientSimulator {
   std::chrono::milliseconds patchDelay() const;
   void releaseHeldPatches();
 
+  // The requests received, each with the phase at the time.
   std::vector<RecordedRequest> requests() const { return log_.all(); }
   void clearRequests() { log_.clear(); }
   // TLS connections accepted so far.
@@ -108,6 +125,7 @@ class GameClientSimulator {
   std::condition_variable changed_;
   std::string phase_ = "Lobby";
   std::int64_t champion_ = 0;
+  bool skipChampionSelect_ = false;
   nlohmann::ordered_json inputSettings_ = defaultInputSettings();
   std::optional<std::string> championSummary_;
   std::map<std::string, RawReply> rawReplies_;

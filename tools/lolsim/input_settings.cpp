@@ -2,8 +2,11 @@
 
 namespace varlo::sim {
 
-// Modelled on a real client's input settings: the ability-cast bindings sit among the other game
-// events, beside sections that the client keeps for its HUD, quick binds and shop.
+// Modelled on a real client's input settings (patch 26.1): the ability-cast bindings sit among the
+// other game events, beside sections that the client keeps for its HUD, quick binds, shop and WASD
+// movement, whose section has hotkeys of its own, keyed without "evt". A value holds the hotkey
+// menu's two key slots as bracket groups separated by a comma, with a trailing comma where the
+// second slot was cleared; an action never bound is the text "null", an unbound WASD key "[ ]".
 nlohmann::ordered_json defaultInputSettings() {
   return nlohmann::ordered_json::parse(R"({
   "GameEvents": {
@@ -48,8 +51,8 @@ nlohmann::ordered_json defaultInputSettings() {
     "evtSelectSelf": "[F1]",
     "evtSelfCastAvatarSpell1": "[Alt][d]",
     "evtSelfCastAvatarSpell2": "[Alt][f]",
-    "evtSelfCastSpell1": "[Alt][q]",
-    "evtSelfCastSpell2": "[Alt][w]",
+    "evtSelfCastSpell1": "[Alt][q],",
+    "evtSelfCastSpell2": "[Alt][w],",
     "evtSelfCastSpell3": "[Alt][e]",
     "evtSelfCastSpell4": "[Alt][r]",
     "evtShowCharacterMenu": "[c]",
@@ -77,7 +80,7 @@ nlohmann::ordered_json defaultInputSettings() {
     "evtSmartPlusSelfCastWithIndicatorSpell3": "",
     "evtSmartPlusSelfCastWithIndicatorSpell4": "",
     "evtSysMenu": "[Esc]",
-    "evtToggleMinionHealthBars": "",
+    "evtToggleMinionHealthBars": "null",
     "evtUseItem1": "[1]",
     "evtUseItem2": "[2]",
     "evtUseItem3": "[3]",
@@ -105,8 +108,58 @@ nlohmann::ordered_json defaultInputSettings() {
     "evtUseVisionItemsmart": false
   },
   "ShopEvents": {
-    "evtShopFocusSearch": "[Ctrl][Return]",
+    "evtShopFocusSearch": "[Ctrl] [l], [Ctrl] [Return]",
     "evtShopSwitchTabs": "[Ctrl][Tab]"
+  },
+  "WASD": {
+    "CameraLockToggle": "[y]",
+    "CastAvatarSpell1": "[f]",
+    "CastAvatarSpell2": "[g]",
+    "CastSpell1": "[q]",
+    "CastSpell2": "[e]",
+    "CastSpell3": "[r]",
+    "CastSpell4": "[t]",
+    "LevelSpell1": "[Ctrl][q]",
+    "LevelSpell2": "[Ctrl][e]",
+    "LevelSpell3": "[Ctrl][r]",
+    "LevelSpell4": "[Ctrl][t]",
+    "MoveDown": "[s]",
+    "MoveLeft": "[a]",
+    "MoveRight": "[d],[Right]",
+    "MoveUp": "[w],[Up]",
+    "NormalCastSpell1": "[ ]",
+    "NormalCastSpell2": "[ ]",
+    "NormalCastSpell3": "[ ]",
+    "NormalCastSpell4": "[ ]",
+    "PlayerAttackMove": "[Button 1]",
+    "SelfCastSpell1": "[Alt][q],",
+    "SelfCastSpell2": "[Alt][e],",
+    "SelfCastSpell3": "[Alt][r],",
+    "SelfCastSpell4": "[Alt][t],",
+    "SmartCastSpell1": "[Shift][q]",
+    "SmartCastSpell2": "[Shift][e]",
+    "SmartCastSpell3": "[Shift][r]",
+    "SmartCastSpell4": "[Shift][t]",
+    "SmartCastWithIndicatorSpell1": "[ ]",
+    "SmartCastWithIndicatorSpell2": "[ ]",
+    "SmartCastWithIndicatorSpell3": "[ ]",
+    "SmartCastWithIndicatorSpell4": "[ ]",
+    "SmartPlusSelfCastSpell1": "[ ]",
+    "SmartPlusSelfCastSpell2": "[ ]",
+    "SmartPlusSelfCastSpell3": "[ ]",
+    "SmartPlusSelfCastSpell4": "[ ]",
+    "SmartPlusSelfCastWithIndicatorSpell1": "[ ]",
+    "SmartPlusSelfCastWithIndicatorSpell2": "[ ]",
+    "SmartPlusSelfCastWithIndicatorSpell3": "[ ]",
+    "SmartPlusSelfCastWithIndicatorSpell4": "[ ]",
+    "UseItem1": "[1]",
+    "UseItem2": "[2]",
+    "UseItem3": "[3]",
+    "UseItem4": "[5]",
+    "UseItem5": "[6]",
+    "UseItem6": "[7]",
+    "UseItem7": "[b]",
+    "UseVisionItem": "[4]"
   }
 })");
 }

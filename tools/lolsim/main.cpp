@@ -1,7 +1,8 @@
 // LeagueClientUx: a stand-in for the game client's user-interface process, for the demo and tests.
 //
 //   LeagueClientUx --remoting-auth-token=TOKEN [--app-port=PORT] [--control-port=PORT]
-//                  [--script=demo|FILE] [--info-file=PATH] [--champion-summary=FILE]
+//                  [--script=demo|swiftplay|FILE] [--info-file=PATH]
+//                  [--champion-summary=FILE]
 //                  [--listen-after=SECONDS [--before-listening=reset]] [--lockfile-dir=DIR]
 //
 // The process is found by listing processes, like the real client: its command line holds the
@@ -36,7 +37,8 @@ using varlo::sim::Options;
 
 const char* const kUsage =
     "usage: LeagueClientUx --remoting-auth-token=TOKEN [--app-port=PORT] [--control-port=PORT]\n"
-    "                      [--script=demo|FILE] [--info-file=PATH] [--champion-summary=FILE]\n"
+    "                      [--script=demo|swiftplay|FILE] [--info-file=PATH]\n"
+    "                      [--champion-summary=FILE]\n"
     "                      [--listen-after=SECONDS [--before-listening=reset]]\n"
     "                      [--lockfile-dir=DIR]\n";
 
@@ -66,7 +68,7 @@ std::string readFile(const std::string& name, const std::string& what) {
 }
 
 std::vector<varlo::sim::ScriptStep> loadScript(const std::string& name) {
-  if (name == "demo") return varlo::sim::demoScript();
+  if (name == "demo" || name == "swiftplay") return varlo::sim::namedScript(name);
   return varlo::sim::parseScript(readFile(name, "script"));
 }
 

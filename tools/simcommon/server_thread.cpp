@@ -20,8 +20,8 @@ bool isLibraryHeader(const std::string& name) {
 
 }  // namespace
 
-void RequestLog::add(const httplib::Request& request) {
-  RecordedRequest record{request.method, request.path, {}, request.body};
+void RequestLog::add(const httplib::Request& request, std::string state) {
+  RecordedRequest record{request.method, request.path, {}, request.body, std::move(state)};
   for (const auto& [name, value] : request.headers) {
     if (!isLibraryHeader(name)) record.headers.emplace_back(name, value);
   }

@@ -16,12 +16,13 @@ struct RecordedRequest {
   std::string path;
   std::vector<std::pair<std::string, std::string>> headers;  // as sent, without the library's own
   std::string body;
+  std::string state;  // what the simulator showed when it came, such as the game client's phase
 };
 
 // The requests that a simulator received, in order; safe to use from any thread.
 class RequestLog {
  public:
-  void add(const httplib::Request& request);
+  void add(const httplib::Request& request, std::string state = {});
   std::vector<RecordedRequest> all() const;
   void clear();
 
