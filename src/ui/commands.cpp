@@ -78,8 +78,8 @@ void Commands::remove(std::string_view typed) {
     return platform::printLine("Nothing is saved for " + named.shown + ".");
   }
   const bool empty = (*removed)->empty();
-  history.Record({named.name, named.shown, std::move(*removed), std::nullopt,
-                  named.champion != nullptr});
+  history.Record(
+      {named.name, named.shown, std::move(*removed), std::nullopt, named.champion != nullptr});
   platform::printLine(empty ? nothingSavedInEmptyFile(named) + "; the empty file was removed."
                             : "Removed the key bindings saved for " + named.shown +
                                   ". Enter /undo to bring them back.");
@@ -109,9 +109,9 @@ void Commands::undo() {
                         " were changed outside Varlo since; they are left as they are.");
   } else if (!newest->before) {
     // The save made the file: taking it back removes the file.
-    platform::printLine("Undone: the file saved for " + newest->shown + " was removed" +
-                        (newest->champion ? ", so " + newest->shown + " now gets the default keys."
-                                          : "."));
+    platform::printLine(
+        "Undone: the file saved for " + newest->shown + " was removed" +
+        (newest->champion ? ", so " + newest->shown + " now gets the default keys." : "."));
   } else {
     platform::printLine("Undone: the key bindings for " + newest->shown +
                         " are back as they were before.");

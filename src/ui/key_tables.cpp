@@ -86,7 +86,8 @@ Result<std::vector<std::string>> tableOf(const Result<json::Object>& set, std::s
     headingWidth = std::max(headingWidth, widthOf(kWaysOfCasting[way].heading));
     for (std::size_t slot = 0; slot < kAbilities.size(); ++slot) {
       cells[way][slot] = slotLines(keysOf(*set, prefix, kWaysOfCasting[way].variant, slot));
-      for (const auto& line : cells[way][slot]) widths[slot] = std::max(widths[slot], widthOf(line));
+      for (const auto& line : cells[way][slot])
+        widths[slot] = std::max(widths[slot], widthOf(line));
     }
   }
   std::vector<std::string> rows;

@@ -9,9 +9,9 @@
 namespace varlo::ui {
 
 // What the console loop keeps across the session cycle's turns, whose loops borrow it: the undo
-// history, whether the player has been greeted yet, and when the client last failed to give its champion names in its language, so that a
-// line that ends a turn does not make the next turn ask the client again at once. The session
-// cycle forgets the latter when a turn finds another client.
+// history, whether the player has been greeted yet, and when the client last failed to give its
+// champion names in its language, so that a line that ends a turn does not make the next turn ask
+// the client again at once. The session cycle forgets the latter when a turn finds another client.
 class SessionMemory {
  public:
   UndoHistory& History() { return history_; }

@@ -44,8 +44,9 @@ Result<UI::SaveName> UI::resolve(std::string_view typed, bool severalWords) {
                  "\"; the bindings were saved under " + named.shown + "."}};
   if (const auto meant = names.Suggest(typed)) {
     save.notices.push_back("Did you mean " + std::string(*meant) +
-                           (*meant == "default" ? "? Type it to save the default bindings."
-                                                : "? Type it to save the bindings for that champion."));
+                           (*meant == "default"
+                                ? "? Type it to save the default bindings."
+                                : "? Type it to save the bindings for that champion."));
   }
   return save;
 }
@@ -77,9 +78,9 @@ Status UI::Loop(const platform::StopSignal& quit) {
 
     auto bindings = lolClient.GetKeyBindings();
     if (!bindings) {
-      platform::printLine("Nothing was saved: the League of Legends client did not give its keys (" +
-                          bindings.error().text() +
-                          "). Type the line again once Varlo shows its greeting.");
+      platform::printLine(
+          "Nothing was saved: the League of Legends client did not give its keys (" +
+          bindings.error().text() + "). Type the line again once Varlo shows its greeting.");
       return bindings.error();
     }
     auto replaced = settingsDB.ReplaceKeyBindings(save->named.name, *bindings);

@@ -245,7 +245,7 @@ TEST_P(ConsoleCommands, EveryLineThatSavesNothingSaysWhyAndTheFirstGreetingTells
   client.setRawReply("/lol-game-settings/v1/input-settings",
                      sim::RawReply{500, R"({"errorCode":"RPC_ERROR","httpStatus":500})"});
   for (const std::string& line : std::vector<std::string>{"Lee Sinn", "", std::string(300, 'x'),
-                                                         "Nunu and Willump", "Ahri"}) {
+                                                          "Nunu and Willump", "Ahri"}) {
     const auto before = turns();
     run.writeInput(line + "\n");
     ASSERT_TRUE(eventually([&] { return turns() == before + 1; })) << outputs(run);

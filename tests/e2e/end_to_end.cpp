@@ -516,10 +516,9 @@ TEST_P(EndToEnd, ABadConsoleLineEndsTheTurnAndANewTurnFollows) {
   ASSERT_TRUE(eventually([&] { return turns() == 5; })) << outputs(varlo);
 
   // Several words are told of; empty lines and lines of blanks say nothing.
-  EXPECT_EQ(varlo.out(), firstTurnStart() +
-                             "No champion is named \"Ahri Annie more\"; nothing was saved.\n" +
-                             turnStart() + kSaved + turnStart() + kSaved + turnStart() +
-                             turnStart());
+  EXPECT_EQ(varlo.out(),
+            firstTurnStart() + "No champion is named \"Ahri Annie more\"; nothing was saved.\n" +
+                turnStart() + kSaved + turnStart() + kSaved + turnStart() + turnStart());
   const std::string keeping =
       "Static data unavailable; keeping the champion list of version 15.12.1";
   EXPECT_EQ(logTexts(varlo.err()),
@@ -690,8 +689,8 @@ TEST_P(BetweenTurnsEndToEnd, LinesTypedWithoutAClientAreAnsweredAtOnceAndTheClos
   varlo.writeInput("Lux\n");
   ASSERT_TRUE(eventually([&] { return pleaseOpens() == 4; })) << outputs(varlo);
 
-  EXPECT_EQ(varlo.out(),
-            kPleaseOpen + kPleaseOpen + firstTurnStart() + kSaved + kClosed + kPleaseOpen + kPleaseOpen);
+  EXPECT_EQ(varlo.out(), kPleaseOpen + kPleaseOpen + firstTurnStart() + kSaved + kClosed +
+                             kPleaseOpen + kPleaseOpen);
   EXPECT_EQ(namesIn(dataFolder()), (Texts{"annie.json", "cache"}));
   EXPECT_EQ(logTexts(varlo.err()), Texts{"Background process quit"});
 }

@@ -219,9 +219,9 @@ TEST_F(ConsoleCommandsTest, ShowTellsTheWasdKeysAfterTheOthersWhereAnyWereSaved)
 
   // A player who binds a modifier and a second key to all 28 of each, and a mouse button too.
   std::string gameEvents, wasd;
-  for (const char* variant : {"Cast", "NormalCast", "SelfCast", "SmartCast",
-                              "SmartCastWithIndicator", "SmartPlusSelfCast",
-                              "SmartPlusSelfCastWithIndicator"}) {
+  for (const char* variant :
+       {"Cast", "NormalCast", "SelfCast", "SmartCast", "SmartCastWithIndicator",
+        "SmartPlusSelfCast", "SmartPlusSelfCastWithIndicator"}) {
     for (const char* slot : {"1", "2", "3", "4"}) {
       const std::string key = std::string("qwer").substr(*slot - '1', 1);
       const std::string keys = std::string(variant) + slot == "Cast1"

@@ -138,8 +138,9 @@ TEST_F(ConsoleLoopTest, BadLinesEndTheLoopBeforeAskingTheClientForItsBindings) {
     EXPECT_EQ(printed, kConsoleBanner + c.told);
     // Several words: the client's own champion names were looked at too.
     EXPECT_EQ(bench.requestLines(),
-              c.told.empty() ? std::vector<std::string>{}
-                             : std::vector<std::string>{"GET " + std::string(kChampionSummaryPath)});
+              c.told.empty()
+                  ? std::vector<std::string>{}
+                  : std::vector<std::string>{"GET " + std::string(kChampionSummaryPath)});
   }
   EXPECT_TRUE(savedFiles().empty());
 }
@@ -147,8 +148,7 @@ TEST_F(ConsoleLoopTest, BadLinesEndTheLoopBeforeAskingTheClientForItsBindings) {
 TEST_F(ConsoleLoopTest, HelpExitAndQuitSaveNothingAndTellWhatToDo) {
   const std::string help = "Nothing was saved. Enter /help to see the commands.\n";
   const std::string stop = "Nothing was saved. To stop Varlo, close its window or press Ctrl+C.\n";
-  ASSERT_FALSE(
-      run("help\nEXIT\n Quit \n\uFF28\uFF25\uFF2C\uFF30\n\"quit\"\nhelps\nAhri\n").ok());
+  ASSERT_FALSE(run("help\nEXIT\n Quit \n\uFF28\uFF25\uFF2C\uFF30\n\"quit\"\nhelps\nAhri\n").ok());
   EXPECT_EQ(printed, std::string(kConsoleBanner) + help + stop + stop + help + stop +
                          notice("helps", "helps") + kSaved + kSaved);
   EXPECT_EQ(savedFiles(), (std::vector<std::string>{"ahri.json", "helps.json"}));
@@ -328,7 +328,8 @@ TEST_F(ConsoleLoopTest, NamesTheClientCannotGiveLeaveTheLoopAsItWas) {
     EXPECT_EQ(printed, std::string(kConsoleBanner) + notice("아리", "아리") + kSaved +
                            notice("ahir", "ahir") +
                            "Did you mean Ahri? Type it to save the bindings for that champion.\n" +
-                           kSaved + kSaved + "No champion is named \"아리 리신\"; nothing was saved.\n");
+                           kSaved + kSaved +
+                           "No champion is named \"아리 리신\"; nothing was saved.\n");
     EXPECT_EQ(bench.summaryRequests(), 1u);
     EXPECT_EQ(logged, std::vector<std::string>{kNoLocalNames});
   }
