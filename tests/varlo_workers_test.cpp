@@ -53,6 +53,8 @@ class WaitingConsole {
 
 class TurnTest : public ::testing::Test {
  protected:
+  TurnTest() { (void)consoleMemory.FirstGreeting(); }  // a later turn: the banner alone
+
   bool run(WaitingConsole& input, background::Waiter wait) {
     background::ChampSelectMemory memory;
     auto watcher =
@@ -139,7 +141,8 @@ TEST_F(TurnTest, TheEndOfInputKeyAtATerminalLeavesTheConsoleReading) {
   EXPECT_FALSE(notStopped);
   EXPECT_FALSE(input.console.Ended());
   const std::string told = std::string(ui::kEndKeyTyped) + "\n";
-  EXPECT_EQ(printed, testing::kConsoleBanner + told + "Key bindings saved\n" + told);
+  EXPECT_EQ(printed, testing::kConsoleBanner + told + "Key bindings saved\n" + told +
+                         "No champion is named \"two words\"; nothing was saved.\n");
   EXPECT_NE(logged.find(" Error with user interface\n"), std::string::npos);
   EXPECT_EQ(logged.find("Background process quit"), std::string::npos);
 }

@@ -49,18 +49,15 @@ bool isDeviceName(std::string_view name) {
          number == "\xC2\xB2" || number == "\xC2\xB3";  // ¹ ² ³
 }
 
-// Whether a settings file named `fileName` for `name` could not be made on every kind: `name`
-// holds a character that Windows forbids in a file name (a NUL would also cut the name short at the
-// system's door, saving under another name than the one typed), a device name, or a file name
-// longer than 255 bytes: file systems hold 255 bytes (Linux) or 255 UTF-16 units (Windows, macOS)
-// in a name, and no text has more UTF-16 units than UTF-8 bytes.
-bool fileNameProblem(std::string_view name, const std::string& fileName) {
+// Whether a settings file for `name` could not be made on every kind: `name` holds a character
+// that Windows forbids in a file name (a NUL would also cut the name short at the system's door,
+// saving under another name than the one typed), it is a device name, or its file name is too long.
+bool fileNameProblem(std::string_view name) {
   constexpr std::string_view kForbidden = "<>:\"/\\|?*";
-  constexpr std::size_t kLongestFileName = 255;
   const bool control = std::any_of(name.begin(), name.end(),
                                    [](char c) { return static_cast<unsigned char>(c) < 0x20; });
   return control || name.find_first_of(kForbidden) != std::string_view::npos ||
-         isDeviceName(name) || fileName.size() > kLongestFileName;
+         isDeviceName(name) || fileNameTooLong(name);
 }
 
 Status removeSettingsFile(const std::string& fileName) {
@@ -119,11 +116,19 @@ Result<std::shared_ptr<SettingsDB>> NewSettingsDB(const opsys::OpSys& opSys,
   return std::make_shared<SettingsDB>(std::move(path), opSys, std::move(madeDefault));
 }
 
+bool fileNameTooLong(std::string_view champion) {
+  // File systems hold 255 bytes (Linux) or 255 UTF-16 units (Windows, macOS) in a name, and no
+  // text has more UTF-16 units than UTF-8 bytes.
+  constexpr std::size_t kLongestFileName = 255;
+  return platform::toLowerSimple(champion).size() + std::string_view(".json").size() >
+         kLongestFileName;
+}
+
 Result<std::string> championToFileName(std::string_view champion) {
   // A settings file is always a single file directly in the data folder, and one that every
   // kind's file system can hold under the name it is given (see fileNameProblem).
   std::string fileName = platform::toLowerSimple(champion) + ".json";
-  if (champion == "." || champion == ".." || fileNameProblem(champion, fileName)) {
+  if (champion == "." || champion == ".." || fileNameProblem(champion)) {
     return Error(fill("invalid champion name, which cannot be a file name: %s", champion));
   }
   return fileName;
@@ -147,7 +152,8 @@ Result<std::optional<keybindings::KeyBindings>> SettingsDB::GetKeyBindings(
 Result<SettingsDB::Reading> SettingsDB::ReadSettings(std::string_view name) {
   auto content = ReadFile(name);
   if (!content) return content.error();
-  if (!*content || (*content)->empty()) return Reading{};
+  if (!*content) return Reading{};
+  if ((*content)->empty()) return Reading{std::nullopt, std::nullopt, true};
   auto read = keybindings::ReadKeyBindings(**content, json::ReadMode::Strict);
   if (!read) return Reading{std::nullopt, read.error()};
   return Reading{std::move(*read), std::nullopt};

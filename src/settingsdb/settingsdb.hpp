@@ -69,6 +69,7 @@ class SettingsDB {
   struct Reading {
     std::optional<keybindings::KeyBindings> bindings;  // none: no file, or an empty one
     std::optional<Error> damaged;
+    bool empty = false;  // the file is there, and empty
   };
   Result<Reading> ReadSettings(std::string_view name);
   // Saves as PutKeyBindings does, and gives the bytes that the file held before (nullopt: there
@@ -124,5 +125,8 @@ Result<std::shared_ptr<SettingsDB>> NewSettingsDB(const opsys::OpSys& opSys);
 // The settings file name for a champion name: lower-cased, with ".json". Names that would leave
 // the data folder, or name it, are refused.
 Result<std::string> championToFileName(std::string_view champion);
+// Whether the file name of `champion` is longer than file systems hold, which championToFileName
+// refuses.
+bool fileNameTooLong(std::string_view champion);
 
 }  // namespace varlo::settingsdb

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <optional>
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -10,9 +11,10 @@
 namespace varlo::ui {
 
 // A name as the player's line and the champion table are compared: in normalization form KC,
-// lower-cased by the simple case mapping, then without blanks and without ASCII punctuation, so
-// that "Lee Sin", "leesin", "LEE   SIN" and the full-width "ＬＥＥ ＳＩＮ" fold alike, and so do
-// "Kai'Sa" and "kaisa", or "Dr. Mundo" and "drmundo".
+// lower-cased by the simple case mapping, then without blanks, ASCII punctuation and the
+// typographic apostrophes (U+2018, U+2019, U+02BC), so that "Lee Sin", "leesin", "LEE   SIN" and
+// the full-width "ＬＥＥ ＳＩＮ" fold alike, and so do "Kai'Sa", "Kai’Sa" and "kaisa", or
+// "Dr. Mundo" and "drmundo".
 std::string foldName(std::string_view text);
 
 // The champions of a turn's table by every name the player may type for one: its `Name` and its
@@ -25,15 +27,15 @@ class ChampionNames {
   // names no champion, and for one that folds like the names of two different champions.
   const datadragon::models::Champion* Find(std::string_view typed) const;
 
-  // The champion that `typed` was perhaps meant for: of those whose folded `Name` is within two
-  // edits of the folded text (which must be at least three characters long), the one nearest to
-  // it; nullptr when there is none, or two are equally near.
-  const datadragon::models::Champion* Suggest(std::string_view typed) const;
+  // The name that `typed` was perhaps meant for: of the champions' `Name`s and "default", those
+  // whose folded form is within two edits of the folded text (which must be at least three
+  // characters long), the one nearest to it; nullopt when there is none, or two are equally near.
+  std::optional<std::string_view> Suggest(std::string_view typed) const;
 
  private:
   struct FoldedName {
     std::u32string characters;
-    const datadragon::models::Champion* champion;
+    std::string_view name;  // a champion's `Name`, in the table, or "default"
   };
   std::vector<FoldedName> names_;
   // nullptr where two different champions share the folded name.

@@ -101,6 +101,15 @@ std::optional<Result<Command>> parseCommand(std::string_view line) {
       Error("Unknown command \"" + typed + "\". Enter /help to see the commands."));
 }
 
+std::optional<std::string_view> answerToCommandWord(std::string_view typed) {
+  const std::string word = platform::toLowerSimple(platform::normalizeNfkc(typed));
+  if (word == "help") return "Nothing was saved. Enter /help to see the commands.";
+  if (word == "exit" || word == "quit") {
+    return "Nothing was saved. To stop Varlo, close its window or press Ctrl+C.";
+  }
+  return std::nullopt;
+}
+
 std::vector<std::string> helpLines() {
   return {
       "Enter a champion's name to save the client's current keys for that champion, or "

@@ -27,6 +27,11 @@ struct Command {
 // one line to tell the player.
 std::optional<Result<Command>> parseCommand(std::string_view line);
 
+// What a line is answered that holds only a word that a player tries for a command, "help", "exit"
+// or "quit" in any case (in normalization form KC): how to see the commands, or how to stop
+// Varlo. Nothing is saved under such a word. nullopt for any other line.
+std::optional<std::string_view> answerToCommandWord(std::string_view typed);
+
 // `text` trimmed, and without the double quotes (ASCII's or the full-width one) that stand around
 // it whole, and the blanks just inside them: the banner shows "default" so, and a player may
 // type a name so.

@@ -20,6 +20,7 @@ constexpr char kNothingSaved[] =
 struct SavedBindings {
   std::optional<keybindings::KeyBindings> bindings;  // none: no file, or an empty one
   std::optional<std::string> problem;                // why the file cannot be shown
+  bool empty = false;                                // the file is there, and empty
 };
 
 SavedBindings readSaved(settingsdb::SettingsDB& store, const std::string& name) {
@@ -29,7 +30,12 @@ SavedBindings readSaved(settingsdb::SettingsDB& store, const std::string& name) 
     auto fileName = settingsdb::championToFileName(name);
     return {std::nullopt, "the file " + (fileName ? *fileName : name) + " is damaged"};
   }
-  return {std::move(reading->bindings), std::nullopt};
+  return {std::move(reading->bindings), std::nullopt, reading->empty};
+}
+
+// What an empty settings file holds, in the words of every command that meets one.
+std::string nothingSavedInEmptyFile(const Named& named) {
+  return "Nothing is saved for " + named.shown + " (its file is empty)";
 }
 
 std::string joined(const std::vector<std::string>& words) {
@@ -67,10 +73,24 @@ void Commands::remove(std::string_view typed) {
     return platform::printLine("The key bindings saved for " + named.shown +
                                " were not removed: " + removed.error().text());
   }
-  if (!*removed) return platform::printLine("Nothing is saved for " + named.shown + ".");
-  history.Record({named.name, named.shown, std::move(*removed), std::nullopt});
-  platform::printLine("Removed the key bindings saved for " + named.shown +
-                      ". Enter /undo to bring them back.");
+  if (!*removed) {
+    if (!named.champion && named.name != "default") return platform::printLine(noSuchName(typed));
+    return platform::printLine("Nothing is saved for " + named.shown + ".");
+  }
+  const bool empty = (*removed)->empty();
+  history.Record(
+      {named.name, named.shown, std::move(*removed), std::nullopt, named.champion != nullptr});
+  platform::printLine(empty ? nothingSavedInEmptyFile(named) + "; the empty file was removed."
+                            : "Removed the key bindings saved for " + named.shown +
+                                  ". Enter /undo to bring them back.");
+}
+
+std::string Commands::noSuchName(std::string_view typed) const {
+  // Built whole, not filled in: the word may hold "%s" itself.
+  std::string told =
+      "No champion is named \"" + shortened(typed) + "\", and nothing is saved under that word.";
+  if (const auto meant = names.DidYouMean(typed); !meant.empty()) told += " " + meant;
+  return told;
 }
 
 void Commands::undo() {
@@ -84,11 +104,18 @@ void Commands::undo() {
   }
   // A file changed since can no longer be taken back to its state before this change: the step
   // is forgotten, so that the next /undo goes on with the one before it.
-  platform::printLine(*restored ? "Undone: the key bindings for " + newest->shown +
-                                      " are back as they were before."
-                                : "Nothing was undone: the key bindings for " + newest->shown +
-                                      " were changed outside Varlo since; they are left as they "
-                                      "are.");
+  if (!*restored) {
+    platform::printLine("Nothing was undone: the key bindings for " + newest->shown +
+                        " were changed outside Varlo since; they are left as they are.");
+  } else if (!newest->before) {
+    // The save made the file: taking it back removes the file.
+    platform::printLine(
+        "Undone: the file saved for " + newest->shown + " was removed" +
+        (newest->champion ? ", so " + newest->shown + " now gets the default keys." : "."));
+  } else {
+    platform::printLine("Undone: the key bindings for " + newest->shown +
+                        " are back as they were before.");
+  }
   history.DropNewest();
 }
 
@@ -163,20 +190,20 @@ void Commands::show(std::string_view typed) {
                                " cannot be read: " + *saved.problem + ".");
   }
   if (!saved.bindings) {
+    const std::string nothing =
+        saved.empty ? nothingSavedInEmptyFile(named) : "Nothing is saved for " + named.shown;
     if (named.champion) {
       // Champion select applies nothing where the default file cannot be read either.
       if (auto defaults = readSaved(settingsDB, "default"); defaults.problem) {
-        return platform::printLine("Nothing is saved for " + named.shown +
-                                   ", and the default keys cannot be read (" + *defaults.problem +
-                                   "): champion select applies nothing to " + named.shown + ".");
+        return platform::printLine(nothing + ", and the default keys cannot be read (" +
+                                   *defaults.problem + "): champion select applies nothing to " +
+                                   named.shown + ".");
       }
-      return platform::printLine("Nothing is saved for " + named.shown +
-                                 "; champion select applies the default keys to " + named.shown +
-                                 ".");
+      return platform::printLine(nothing + "; champion select applies the default keys to " +
+                                 named.shown + ".");
     }
-    if (named.name == "default") return platform::printLine("Nothing is saved for default.");
-    return platform::printLine("No champion is named " + named.shown +
-                               ", and nothing is saved under that word.");
+    if (saved.empty || named.name == "default") return platform::printLine(nothing + ".");
+    return platform::printLine(noSuchName(typed));
   }
   auto table = bindingTable(saved.bindings->GameEvents);
   // The keys with which a player who moves with WASD casts, where any were saved.

@@ -32,6 +32,9 @@ class Commands {
   void openFolder();
   // The line for one settings file in /list: its ability keys, or why they cannot be shown.
   std::string describeSaved(const std::string& name);
+  // What /show and /remove tell of `typed`, a word that names no champion and under which nothing
+  // is saved: the word as typed, and the name it is perhaps a slip for.
+  std::string noSuchName(std::string_view typed) const;
 
   const datadragon::ChampionMap& championMap;
   settingsdb::SettingsDB& settingsDB;

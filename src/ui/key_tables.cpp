@@ -58,29 +58,57 @@ Result<std::string> abilityKeys(const keybindings::KeyBindings& bindings) {
 
 namespace {
 
+// The key slots of one binding's keys, a line each: "[Ctrl][q],[Alt][Button 2]" is "[Ctrl][q],"
+// and "[Alt][Button 2]". A slot ends at a comma after a "]" where a "[" follows, blanks allowed
+// between; a comma at the end (a second slot cleared) stays with the slot before it.
+std::vector<std::string> slotLines(const std::string& keys) {
+  std::vector<std::string> lines;
+  std::size_t start = 0;
+  for (auto at = keys.find("],"); at != std::string::npos; at = keys.find("],", at + 1)) {
+    const auto next = keys.find_first_not_of(' ', at + 2);
+    if (next == std::string::npos || keys[next] != '[') continue;
+    lines.push_back(keys.substr(start, at + 2 - start));
+    start = next;
+  }
+  lines.push_back(keys.substr(start));
+  return lines;
+}
+
+// A row per way of casting and a column per ability, so that the table stays narrow: a console
+// is often 80 columns wide. A binding of two slots takes two lines.
 Result<std::vector<std::string>> tableOf(const Result<json::Object>& set, std::string_view prefix) {
   if (!set) return set.error();
-  std::array<std::array<std::string, kWaysOfCasting.size()>, kAbilities.size()> cells;
-  std::array<std::size_t, kWaysOfCasting.size()> widths{};
+  std::array<std::array<std::vector<std::string>, kAbilities.size()>, kWaysOfCasting.size()> cells;
+  std::size_t headingWidth = 0;
+  std::array<std::size_t, kAbilities.size()> widths{};
+  for (std::size_t slot = 0; slot < kAbilities.size(); ++slot) widths[slot] = 1;  // "Q"
   for (std::size_t way = 0; way < kWaysOfCasting.size(); ++way) {
-    widths[way] = widthOf(kWaysOfCasting[way].heading);
+    headingWidth = std::max(headingWidth, widthOf(kWaysOfCasting[way].heading));
     for (std::size_t slot = 0; slot < kAbilities.size(); ++slot) {
-      cells[slot][way] = keysOf(*set, prefix, kWaysOfCasting[way].variant, slot);
-      widths[way] = std::max(widths[way], widthOf(cells[slot][way]));
+      cells[way][slot] = slotLines(keysOf(*set, prefix, kWaysOfCasting[way].variant, slot));
+      for (const auto& line : cells[way][slot])
+        widths[slot] = std::max(widths[slot], widthOf(line));
     }
   }
   std::vector<std::string> rows;
-  std::string heading = "   ";
-  for (std::size_t way = 0; way < kWaysOfCasting.size(); ++way) {
-    appendPadded(heading, kWaysOfCasting[way].heading, widths[way]);
+  std::string heading;
+  appendPadded(heading, "", headingWidth);
+  for (std::size_t slot = 0; slot < kAbilities.size(); ++slot) {
+    appendPadded(heading, kAbilities[slot], widths[slot]);
   }
   rows.push_back(heading);
-  for (std::size_t slot = 0; slot < kAbilities.size(); ++slot) {
-    std::string row = std::string(kAbilities[slot]) + "  ";
-    for (std::size_t way = 0; way < kWaysOfCasting.size(); ++way) {
-      appendPadded(row, cells[slot][way], widths[way]);
+  for (std::size_t way = 0; way < kWaysOfCasting.size(); ++way) {
+    std::size_t height = 1;
+    for (const auto& cell : cells[way]) height = std::max(height, cell.size());
+    for (std::size_t line = 0; line < height; ++line) {
+      std::string row;
+      appendPadded(row, line == 0 ? kWaysOfCasting[way].heading : "", headingWidth);
+      for (std::size_t slot = 0; slot < kAbilities.size(); ++slot) {
+        const auto& cell = cells[way][slot];
+        appendPadded(row, line < cell.size() ? cell[line] : "", widths[slot]);
+      }
+      rows.push_back(row);
     }
-    rows.push_back(row);
   }
   for (auto& row : rows) row.erase(row.find_last_not_of(' ') + 1);
   return rows;

@@ -36,7 +36,9 @@ std::string shortened(std::string_view text) {
 }
 
 std::string cannotBeSaved(const Named& named) {
-  return "No key bindings can be saved under " + named.shown + ": it cannot be a file name.";
+  return "No key bindings can be saved under " + named.shown +
+         (settingsdb::fileNameTooLong(named.name) ? ": it is too long for a file name."
+                                                  : ": it cannot be a file name.");
 }
 
 TypedNames::TypedNames(const lolclient::LoLClient& lolClient,
@@ -93,8 +95,13 @@ Named TypedNames::ForFile(std::string_view typed) {
   return found;
 }
 
-const datadragon::models::Champion* TypedNames::Suggest(std::string_view typed) const {
+std::optional<std::string_view> TypedNames::Suggest(std::string_view typed) const {
   return champions.Suggest(typed);
+}
+
+std::string TypedNames::DidYouMean(std::string_view typed) const {
+  const auto meant = Suggest(typed);
+  return meant ? "Did you mean " + std::string(*meant) + "?" : std::string();
 }
 
 }  // namespace varlo::ui

@@ -40,7 +40,7 @@ struct Named {
 std::string shortened(std::string_view text);
 
 // What the player is told of a word that can never be a file name (see
-// settingsdb::championToFileName): that nothing can be saved under it.
+// settingsdb::championToFileName): that nothing can be saved under it, and why.
 std::string cannotBeSaved(const Named& named);
 
 class TypedNames {
@@ -58,8 +58,11 @@ class TypedNames {
   // yet know the spelling, or while the client's names were not to be had) is the word's: /list
   // shows it among the words and tells the player to remove it by the word.
   Named ForFile(std::string_view typed);
-  // The champion whose English name `typed` is perhaps a slip for (see ChampionNames::Suggest).
-  const datadragon::models::Champion* Suggest(std::string_view typed) const;
+  // The name, a champion's English one or "default", that `typed` is perhaps a slip for (see
+  // ChampionNames::Suggest).
+  std::optional<std::string_view> Suggest(std::string_view typed) const;
+  // "Did you mean <name>?" with that name, or "" when there is none.
+  std::string DidYouMean(std::string_view typed) const;
 
  private:
   // The champion that `typed` names in the client's language. The client is asked for its names

@@ -34,7 +34,7 @@ class UI {
 
  private:
   // What a line is saved under, and the lines to write before "Key bindings saved" when the word
-  // names no champion.
+  // names no champion; an error, of which the player has been told, when nothing may be saved.
   struct SaveName {
     Named named;
     std::vector<std::string> notices;
@@ -43,6 +43,7 @@ class UI {
 
   const lolclient::LoLClient& lolClient;
   settingsdb::SettingsDB& settingsDB;
+  SessionMemory& memory;
   UndoHistory& history;
   Console& console;
   TypedNames names;

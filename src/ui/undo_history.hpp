@@ -8,12 +8,14 @@
 namespace varlo::ui {
 
 // One change that the console made to a settings file: the file's name in the store, the name as
-// the player is told it, and the bytes the file held before and after (nullopt: no file).
+// the player is told it, the bytes the file held before and after (nullopt: no file), and whether
+// the name is a champion's, whom the default keys serve while no file of its own is saved.
 struct Change {
   std::string name;
   std::string shown;
   std::optional<std::string> before;
   std::optional<std::string> after;
+  bool champion = false;
 };
 
 // The console's changes in this run of the program, newest last, so that they can be taken back

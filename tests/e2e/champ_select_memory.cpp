@@ -124,7 +124,10 @@ TEST_F(ChampSelectMemoryEndToEnd, ALineTheConsoleCannotUseLeavesTheKeyThePlayerC
       << testing::readFile(dataFolder / "ahri.json");
   ASSERT_TRUE(passesGoBy(2)) << outputs(varlo);
   EXPECT_TRUE(holdsPlayersQ()) << client->inputSettings();
-  EXPECT_EQ(varlo.out(), turnStart + kAhriApplied + turnStart + turnStart +
+  EXPECT_EQ(varlo.out(), turnStart + kHelpHint + kAhriApplied + turnStart +
+                             "No champion is named \"ahri x\"; nothing was saved. Did you mean "
+                             "Ahri?\n" +
+                             turnStart +
                              "No key bindings can be saved under \"a/b\": it cannot be a file "
                              "name.\n" +
                              turnStart + kSaved);
@@ -145,7 +148,7 @@ TEST_F(ChampSelectMemoryEndToEnd, AClientRestartedDuringChampionSelectGetsTheBin
   ASSERT_TRUE(passesGoBy(3)) << outputs(varlo);
 
   EXPECT_EQ(client->patches(), Texts{plainForm({{"evtCastSpell1", "[a]"}})});
-  EXPECT_EQ(varlo.out(), turnStart + kAhriApplied + turnStart + kAhriApplied);
+  EXPECT_EQ(varlo.out(), turnStart + kHelpHint + kAhriApplied + turnStart + kAhriApplied);
   EXPECT_EQ(logTexts(varlo.err()), Texts{"Background process quit"});
 }
 

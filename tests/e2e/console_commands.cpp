@@ -192,6 +192,86 @@ TEST_P(ConsoleCommands, UndoingASaveInChampionSelectSendsTheEarlierBindingsOnce)
   EXPECT_EQ(run.err(), "");
 }
 
+// What a new player tries first, and lines that save nothing: each is answered with what
+// happened and why, the first greeting tells of /help and the later ones do not, and /show's
+// table fits in a console of 80 columns.
+TEST_P(ConsoleCommands, EveryLineThatSavesNothingSaysWhyAndTheFirstGreetingTellsOfHelp) {
+  client.setPhase("Lobby");
+  client.setInputSettings(R"({"GameEvents":{"evtCastSpell1":"[a]"}})");
+  writeSettings("lulu.json", "");
+  writeSettings("ahri.json",
+                R"({"GameEvents":{"evtCastSpell1":"[Ctrl][q],[Alt][Button 2]","evtSelfCastSpell1":)"
+                R"("[Alt][q],","evtSmartCastWithIndicatorSpell4":"[Shift][r]"},"WASD":{)"
+                R"("CastSpell1":"[q]","SelfCastSpell2":"[Ctrl] [l], [Ctrl] [Return]",)"
+                R"("SmartPlusSelfCastWithIndicatorSpell3":"[Shift][Alt][e]"}})");
+  auto& run = start();
+  const std::string turnStart = printedFolder() + "\n" + kBanner;
+  ASSERT_TRUE(run.waitForOut(turnStart + kHelpHint, 60s)) << outputs(run);
+
+  // Lines that end no turn.
+  for (const std::string line : {"help", "QUIT", "exit", "Kai\u2019Sa", "/undo", "defualt",
+                                 "/show Lee Sinn", "/show lulu", "/remove LULU", "/show ahri"}) {
+    run.writeInput(line + "\n");
+  }
+  const std::string stop = "Nothing was saved. To stop Varlo, close its window or press Ctrl+C.\n";
+  const std::string told =
+      "Nothing was saved. Enter /help to see the commands.\n" + stop + stop + kSavedLine +
+      "Undone: the file saved for Kai'Sa was removed, so Kai'Sa now gets the default keys.\n"
+      "No champion is named \"defualt\"; the bindings were saved under \"defualt\".\n"
+      "Did you mean default? Type it to save the default bindings.\n" +
+      kSavedLine +
+      "No champion is named \"Lee Sinn\", and nothing is saved under that word. Did you mean Lee "
+      "Sin?\n"
+      "Nothing is saved for Lulu (its file is empty); champion select applies the default keys to "
+      "Lulu.\n"
+      "Nothing is saved for Lulu (its file is empty); the empty file was removed.\n"
+      "Key bindings saved for Ahri:\n";
+  ASSERT_TRUE(run.waitForOut(told, 30s)) << outputs(run);
+  ASSERT_TRUE(eventually([&] { return countOf(run.out(), "\nquick+self+indicator ") == 2; }))
+      << outputs(run);
+  const auto table = run.out().substr(run.out().find("Key bindings saved for Ahri:\n"));
+  for (std::size_t start = 0; start < table.size();) {
+    const auto end = table.find('\n', start);
+    EXPECT_LE(end - start, 80u) << table.substr(start, end - start);
+    start = end + 1;
+  }
+  EXPECT_EQ(countOf(table, "\n"), 1 + 2 * 9 + 1) << table;  // two slots take two lines
+  EXPECT_EQ(testing::namesIn(dataFolder()),
+            (std::vector<std::string>{"ahri.json", "cache", "defualt.json"}));
+
+  // Lines that end the turn, each told why but the empty one; later greetings are the banner
+  // alone.
+  const auto turns = [&] { return countOf(run.out(), kBannerStart); };
+  client.setRawReply("/lol-game-settings/v1/input-settings",
+                     sim::RawReply{500, R"({"errorCode":"RPC_ERROR","httpStatus":500})"});
+  for (const std::string& line : std::vector<std::string>{"Lee Sinn", "", std::string(300, 'x'),
+                                                          "Nunu and Willump", "Ahri"}) {
+    const auto before = turns();
+    run.writeInput(line + "\n");
+    ASSERT_TRUE(eventually([&] { return turns() == before + 1; })) << outputs(run);
+  }
+  ASSERT_TRUE(run.waitForOut(turnStart, 30s)) << outputs(run);
+  const std::string ended =
+      "No champion is named \"Lee Sinn\"; nothing was saved. Did you mean Lee Sin?\n" + turnStart +
+      turnStart + "No key bindings can be saved under \"" + std::string(40, 'x') +
+      "\u2026\": it is too long for a file name.\n" + turnStart +
+      "No champion is named \"Nunu and Willump\"; nothing was saved.\n" + turnStart +
+      "Nothing was saved: the League of Legends client did not give its keys (Error decoding "
+      "KeyBindings object from GetGameSettings response: the input settings hold no GameEvents "
+      "object). Type the line again once Varlo shows its greeting.\n" +
+      turnStart;
+  EXPECT_TRUE(run.out().ends_with(ended)) << outputs(run);
+  EXPECT_EQ(countOf(run.out(), kHelpHint), 1u) << outputs(run);
+  // The client here has no names of its own to give, as one still loading.
+  std::vector<std::string> logged(5, "Error with user interface");
+  logged.insert(logged.begin(), "Champion names in the client's language unavailable");
+  EXPECT_EQ(logTexts(run.err()), logged);
+  if (kind() != Kind::Windows) {  // the windows kind here has a folder of its own in each turn
+    EXPECT_EQ(testing::namesIn(dataFolder()),
+              (std::vector<std::string>{"ahri.json", "cache", "defualt.json"}));
+  }
+}
+
 INSTANTIATE_TEST_SUITE_P(Kinds, ConsoleCommands,
                          ::testing::Values(Kind::Windows, Kind::Mac, Kind::WineWmic),
                          [](const auto& info) { return kindName(info.param); });

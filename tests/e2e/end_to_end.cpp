@@ -308,6 +308,7 @@ class EndToEnd : public ::testing::TestWithParam<Kind> {
     std::ofstream(dataFolder() / name, std::ios::binary) << content;
   }
   std::string turnStart() const { return printedDataFolder() + "\n" + kBanner; }
+  std::string firstTurnStart() const { return turnStart() + kHelpHint; }
 
   // Waits until the watcher has asked `passes` more times for the locked-in champion; the last of
   // them began after the call.
@@ -392,7 +393,7 @@ TEST_P(EndToEnd, AChampionsOwnFileWinsOverTheDefaultAndChampionZeroGetsNothing) 
   EXPECT_EQ(readFile(dataFolder() / "ahri.json"), ahri);
   EXPECT_EQ(namesIn(dataFolder()), (Texts{"ahri.json", "cache", "default.json"}));
   EXPECT_EQ(client->count("GET", "/lol-game-settings/v1/input-settings"), 0u);
-  EXPECT_EQ(varlo.out(), turnStart() + "Key bindings for Ahri applied\n" +
+  EXPECT_EQ(varlo.out(), firstTurnStart() + "Key bindings for Ahri applied\n" +
                              "Default key bindings applied to champion 99999\n");
   EXPECT_EQ(varlo.err(), "");
 }
@@ -422,7 +423,7 @@ TEST_P(EndToEnd, ARefusedPatchIsLoggedOnceASecondAndTheWatcherGoesOn) {
   for (const auto& text : logTexts(varlo.err())) EXPECT_EQ(text, "unable to set keybindings");
   for (const auto& body : client->patches()) EXPECT_EQ(body, kDefaultPlain);
   // Told once, when the first patch was accepted.
-  EXPECT_EQ(varlo.out(), turnStart() + kAhriDefault);
+  EXPECT_EQ(varlo.out(), firstTurnStart() + kAhriDefault);
 }
 
 TEST_P(EndToEnd, AConsoleLineSavesTheClientsBindingsUnderTheLowerCasedWord) {
@@ -469,7 +470,7 @@ TEST_P(EndToEnd, AConsoleLineSavesTheClientsBindingsUnderTheLowerCasedWord) {
   const auto didYouMean = [](const std::string& name) {
     return "Did you mean " + name + "? Type it to save the bindings for that champion.\n";
   };
-  EXPECT_EQ(varlo.out(), turnStart() + kSaved + kSaved +
+  EXPECT_EQ(varlo.out(), firstTurnStart() + kSaved + kSaved +
                              noChampion("\xC3\x89LISE", "\xC3\xA9lise") + didYouMean("Elise") +
                              kSaved + kSaved + kSaved + kSaved + noChampion("ahir", "ahir") +
                              didYouMean("Ahri") + kSaved + noChampion("xyzzy", "xyzzy") + kSaved);
@@ -514,8 +515,10 @@ TEST_P(EndToEnd, ABadConsoleLineEndsTheTurnAndANewTurnFollows) {
   varlo.writeInput(" \t\xC2\xA0\r\n");
   ASSERT_TRUE(eventually([&] { return turns() == 5; })) << outputs(varlo);
 
+  // Several words are told of; empty lines and lines of blanks say nothing.
   EXPECT_EQ(varlo.out(),
-            turnStart() + turnStart() + kSaved + turnStart() + kSaved + turnStart() + turnStart());
+            firstTurnStart() + "No champion is named \"Ahri Annie more\"; nothing was saved.\n" +
+                turnStart() + kSaved + turnStart() + kSaved + turnStart() + turnStart());
   const std::string keeping =
       "Static data unavailable; keeping the champion list of version 15.12.1";
   EXPECT_EQ(logTexts(varlo.err()),
@@ -686,8 +689,8 @@ TEST_P(BetweenTurnsEndToEnd, LinesTypedWithoutAClientAreAnsweredAtOnceAndTheClos
   varlo.writeInput("Lux\n");
   ASSERT_TRUE(eventually([&] { return pleaseOpens() == 4; })) << outputs(varlo);
 
-  EXPECT_EQ(varlo.out(),
-            kPleaseOpen + kPleaseOpen + turnStart() + kSaved + kClosed + kPleaseOpen + kPleaseOpen);
+  EXPECT_EQ(varlo.out(), kPleaseOpen + kPleaseOpen + firstTurnStart() + kSaved + kClosed +
+                             kPleaseOpen + kPleaseOpen);
   EXPECT_EQ(namesIn(dataFolder()), (Texts{"annie.json", "cache"}));
   EXPECT_EQ(logTexts(varlo.err()), Texts{"Background process quit"});
 }
@@ -711,7 +714,7 @@ TEST_P(LinuxEndToEnd, WithoutConsoleInputTheWatcherGoesOnApplyingBindings) {
     if (input.empty()) varlo.closeInput();
     ASSERT_TRUE(varlo.waitForOut(kAhriDefault, 30s)) << outputs(varlo);
     EXPECT_EQ(client->patches().size(), patched + 1);
-    EXPECT_EQ(varlo.out(), turnStart() + kAhriDefault);
+    EXPECT_EQ(varlo.out(), firstTurnStart() + kAhriDefault);
     EXPECT_EQ(logTexts(varlo.err()), Texts{"Error with user interface"});
     // The version list, and the champion list only at the first start: the later ones find it
     // saved.
@@ -750,7 +753,7 @@ TEST_P(LinuxEndToEnd, AGameInProgressIsFollowedByASecondChampionSelectThatGetsIt
   }
   ASSERT_TRUE(varlo.waitForOut("Key bindings for Aatrox applied\n", 30s)) << outputs(varlo);
   EXPECT_EQ(varlo.out(),
-            turnStart() + "Key bindings for Ahri applied\nKey bindings for Aatrox applied\n");
+            firstTurnStart() + "Key bindings for Ahri applied\nKey bindings for Aatrox applied\n");
   EXPECT_EQ(varlo.err(), "");
 }
 
@@ -773,7 +776,7 @@ TEST_P(LinuxEndToEnd, TheClientClosingAndComingBackStartsANewTurnWithoutInput) {
   ASSERT_TRUE(eventually([&] { return countOf(varlo.out(), kAhriDefault) == 2; }))
       << outputs(varlo);
   EXPECT_EQ(varlo.out(),
-            turnStart() + kAhriDefault + kClosed + kPleaseOpen + turnStart() + kAhriDefault);
+            firstTurnStart() + kAhriDefault + kClosed + kPleaseOpen + turnStart() + kAhriDefault);
   auto logged = logTexts(varlo.err());
   std::erase(logged, "unable to set keybindings");  // a patch cut off by the closing client
   EXPECT_EQ(logged, Texts{"Background process quit"});
@@ -836,7 +839,12 @@ TEST_P(LinuxEndToEnd, DamagedFilesAndErrorRepliesNeverCostThePlayersBindings) {
   EXPECT_EQ(namesIn(data), (Texts{"annie.json", "cache"}));
 
   const std::string turnStart = data.string() + "\n" + kBanner;
-  EXPECT_EQ(varlo.out(), turnStart + kAhriDefault + turnStart);
+  EXPECT_EQ(varlo.out(),
+            turnStart + kHelpHint + kAhriDefault +
+                "Nothing was saved: the League of Legends client did not give its keys (Error "
+                "decoding KeyBindings object from GetGameSettings response: the input settings "
+                "hold no GameEvents object). Type the line again once Varlo shows its greeting.\n" +
+                turnStart);
   EXPECT_EQ(logTexts(varlo.err()), (Texts{unreadableAhri, unreadableDefault,
                                           "Error with user interface", "Background process quit"}));
 }
@@ -893,7 +901,7 @@ TEST_P(LinuxEndToEnd, ChampionsSavedUnderAnySpellingAreAppliedWhenLockedIn) {
   varlo.writeInput("Wukong\n");
   ASSERT_TRUE(eventually([&] { return countOf(varlo.out(), kSaved) == 5; })) << outputs(varlo);
   EXPECT_EQ(readFile(dataFolder() / "wukong.json"), edited);
-  EXPECT_EQ(varlo.out(), turnStart() + kSaved + kSaved + kSaved + kSaved + told + kSaved);
+  EXPECT_EQ(varlo.out(), firstTurnStart() + kSaved + kSaved + kSaved + kSaved + told + kSaved);
   EXPECT_EQ(namesIn(dataFolder()),
             (Texts{"ahri.json", "cache", "lee sin.json", "nunu & willump.json", "wukong.json"}));
   EXPECT_EQ(varlo.err(), "");

@@ -28,6 +28,9 @@ inline const std::string kBanner =
     "Enter \"default\" to save settings for all other champions.\n";
 inline const std::string kBannerStart =
     "Varlo is running. Enter a champion name to save current keybindings";
+// The line after the banner in the first turn of a run, and in no later one.
+inline const std::string kHelpHint =
+    "Enter /help to see the commands that list, show, remove and take back what is saved.\n";
 
 // The OS kind a program was built for, and so how it finds the client and where it keeps data.
 // The two Wine kinds are the cross-built varlo.exe run under Wine: one finds the client through

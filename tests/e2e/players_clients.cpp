@@ -103,12 +103,12 @@ TEST_F(PlayersClients, HotkeysWithTwoKeySlotsAreSavedShownAndAppliedAsTheGameWri
             R"("evtCastSpell2":"[Ctrl] [l], [Ctrl] [Return]","evtCastSpell4":"[\u003c],",)"
             R"("evtNormalCastSpell3":"null","evtSelfCastSpell1":"[Alt][q],",)"
             R"("evtSelfCastSpell2":"[Alt][w],"}})");
-  // As the table of /show has them, the first four columns: cast, normal, self and quick.
+  // As the table of /show has them, its rows of cast (two lines: the two slots), normal and self.
   const Texts rows = {
-      "Q  [Ctrl][q],[Alt][Button 2]    -       [Alt][q],  -",
-      "W  [Ctrl] [l], [Ctrl] [Return]  -       [Alt][w],  -",
-      "E  -                            null    -          -",
-      "R  [<],                         -       -          -",
+      "cast                  [Ctrl][q],       [Ctrl] [l],      -     [<],",
+      "                      [Alt][Button 2]  [Ctrl] [Return]",
+      "normal                -                -                null  -",
+      "self                  [Alt][q],        [Alt][w],        -     -",
   };
   type(varlo, "/show ahri", rows.back(), 1);
   for (const auto& row : rows) EXPECT_EQ(countOf(varlo.out(), row), 1u) << row << outputs(varlo);
@@ -183,9 +183,11 @@ TEST_P(SwiftplayEndToEnd, TheKeysOfTheChampionPickedInTheLobbyAreAppliedInItsSho
   ASSERT_TRUE(varlo.waitForOut("Key bindings for Lee Sin applied\n", 10s)) << outputs(varlo);
   EXPECT_EQ(client.patches(), Texts{plainForm({{"evtCastSpell1", "[F4]"}})});
   for (const auto& request : client.requests()) {
-    if (request.method == "PATCH") EXPECT_EQ(request.state, "ChampSelect");
+    if (request.method == "PATCH") {
+      EXPECT_EQ(request.state, "ChampSelect");
+    }
   }
-  EXPECT_EQ(varlo.out(), turnStart + "Key bindings for Lee Sin applied\n");
+  EXPECT_EQ(varlo.out(), turnStart + kHelpHint + "Key bindings for Lee Sin applied\n");
   EXPECT_EQ(varlo.err(), "");
 }
 
@@ -203,7 +205,7 @@ TEST_F(PlayersClients, AGameModesChampionNumberGetsTheKeysOfTheChampionOfTheSame
   ASSERT_TRUE(varlo.waitForOut("Key bindings for Ahri applied\n", 30s)) << outputs(varlo);
   EXPECT_EQ(client.patches(), Texts{plainForm({{"evtCastSpell1", "[j]"}})});
   EXPECT_EQ(client.count("GET", "/lol-game-data/assets/v1/champion-summary.json"), 1u);
-  EXPECT_EQ(varlo.out(), turnStart + "Key bindings for Ahri applied\n");
+  EXPECT_EQ(varlo.out(), turnStart + kHelpHint + "Key bindings for Ahri applied\n");
   EXPECT_EQ(varlo.err(), "");
 }
 

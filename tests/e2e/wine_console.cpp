@@ -448,7 +448,10 @@ TEST_P(WineEndToEnd, CommandsAtTheConsoleListKoreanNamesAndOpenTheFolderInExplor
   for (const auto& line :
        Texts{"Ahri: Q [q]  W [w]  E [e]  R [r]\n", "Kai'Sa: Q [q]  W [w]  E [e]  R [r]\n",
              "(enter /remove and the word to remove one): " + word + "\n",
-             "Key bindings saved for Ahri:\n", "Q  [q]   -       [Alt][q],  [Shift][q]"}) {
+             "Key bindings saved for Ahri:\n",
+             "self                  [Alt][q],   [Alt][w],   [Alt][e]    [Alt][r]\n",
+             // The first greeting of a run tells of /help.
+             kBanner + kHelpHint}) {
     EXPECT_EQ(countOf(text, line), 1u) << line << shown(screen, logged());
   }
   EXPECT_EQ(countOf(text, kBannerStart), 1u);
@@ -497,6 +500,8 @@ TEST_P(WineEndToEnd, DeviceNamesAndQuotedNamesAreAnsweredAtOnceAndTheConsoleRead
             (Texts{"Aux.json", "cache", "default.json", "lee sin.json"}));
   EXPECT_EQ(readFile(dataFolder(kWineUser) / "Aux.json"), "{}");
   EXPECT_EQ(banners(), 2u);
+  // The greeting of the later turn is the banner alone.
+  EXPECT_EQ(countOf(screen.screen(), kHelpHint), 1u) << shown(screen, logged());
   EXPECT_EQ(logTexts(logged()), Texts{kUiError});
 }
 

@@ -44,7 +44,11 @@ TEST(FoldName, DropsCaseBlanksAndAsciiPunctuation) {
       // Letters, digits and punctuation outside ASCII stay, lower-cased where they have a case.
       {"\xC3\x89LISE", "\xC3\xA9lise"},
       {"\xD0\x90\xD1\x80\xD0\xB8", "\xD0\xB0\xD1\x80\xD0\xB8"},  // Ари
-      {"Kai\u2019Sa", "kai\u2019sa"},
+      // Typographic apostrophes and single quotes fold as "'" does; the full-width one is "'".
+      {"Kai\u2019Sa", "kaisa"},
+      {"\u2018Kai\u02BCSa\u2019", "kaisa"},
+      {"Kai\uFF07Sa", "kaisa"},
+      {"Kai\u201CSa", "kai\u201Csa"},  // a double one is no apostrophe
       {"R2-D2", "r2d2"},
   };
   for (const auto& c : cases) {
@@ -117,7 +121,9 @@ TEST(ChampionNames, SpellingsThePlayerMayType) {
       {"Lee Sin Zhao", "(none)"},
       {"...", "(none)"},
       {"", "(none)"},
-      {"Kai\u2019Sa", "(none)"},  // a typographic apostrophe is no ASCII punctuation
+      {"Kai\u2019Sa", "Kai'Sa"},  // a typographic apostrophe, as a phone types it
+      {"kha\u2018zix", "Kha'Zix"},
+      {"Kog\u02BCMaw", "Kog'Maw"},
       {"\xC3\x89lise", "(none)"},
       {"Elise", "Elise"},
   };

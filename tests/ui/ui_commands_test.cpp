@@ -38,7 +38,10 @@ const std::string kClientKeys = R"({"GameEvents":{"evtCastSpell1":"[a]"}})";
 
 class ConsoleCommandsTest : public ::testing::Test {
  protected:
-  ConsoleCommandsTest() { bench.game.setChampionSummary(testing::koreanChampionSummary()); }
+  ConsoleCommandsTest() {
+    bench.game.setChampionSummary(testing::koreanChampionSummary());
+    (void)memory.FirstGreeting();  // later turns of a run: their greeting is the banner alone
+  }
 
   // Runs one turn's loop over `typed` and gives what it wrote after the banner; the input's end
   // ends it.
@@ -118,18 +121,24 @@ TEST_F(ConsoleCommandsTest, ShowTellsAll28BindingsOfTheFileThatTheNameFinds) {
   write("ahir.json", R"({"GameEvents":{"evtCastSpell1":"[F9]"}})");
   const std::string kaisaTable =
       "Key bindings saved for Kai'Sa:\n"
-      "   cast        normal  self  quick  quick+indicator  quick+self  quick+self+indicator\n"
-      "Q  [Shift][<]  -       -     -      -                -           -\n"
-      "W  -           -       -     -      [Ctrl][w]        -           -\n"
-      "E  [\xC3\xA9]         -       -     -      -                -           -\n"
-      "R  -           -       -     -      -                -           [Ctrl][Shift][r]\n";
+      "                      Q           W          E    R\n"
+      "cast                  [Shift][<]  -          [\xC3\xA9]  -\n"
+      "normal                -           -          -    -\n"
+      "self                  -           -          -    -\n"
+      "quick                 -           -          -    -\n"
+      "quick+indicator       -           [Ctrl][w]  -    -\n"
+      "quick+self            -           -          -    -\n"
+      "quick+self+indicator  -           -          -    [Ctrl][Shift][r]\n";
   const std::string ahirTable =
       "Key bindings saved for \"ahir\":\n"
-      "   cast  normal  self  quick  quick+indicator  quick+self  quick+self+indicator\n"
-      "Q  [F9]  -       -     -      -                -           -\n"
-      "W  -     -       -     -      -                -           -\n"
-      "E  -     -       -     -      -                -           -\n"
-      "R  -     -       -     -      -                -           -\n";
+      "                      Q     W  E  R\n"
+      "cast                  [F9]  -  -  -\n"
+      "normal                -     -  -  -\n"
+      "self                  -     -  -  -\n"
+      "quick                 -     -  -  -\n"
+      "quick+indicator       -     -  -  -\n"
+      "quick+self            -     -  -  -\n"
+      "quick+self+indicator  -     -  -  -\n";
   EXPECT_EQ(run("/show kaisa\n/show KAI'SA\n/show ahir\n"), kaisaTable + kaisaTable + ahirTable);
   EXPECT_EQ(run("/show Annie\n/show zed\n/show default\n/show xyzzy\n/show a/b\n"),
             "Nothing is saved for Annie; champion select applies the default keys to Annie.\n"
@@ -139,29 +148,98 @@ TEST_F(ConsoleCommandsTest, ShowTellsAll28BindingsOfTheFileThatTheNameFinds) {
             "No key bindings can be saved under \"a/b\": it cannot be a file name.\n");
 }
 
-// Values show as the game writes them; the keys with which a player who moves with WASD casts
-// follow, where any were saved.
+// A name that finds nothing is told as the player typed it, with the name it is perhaps a slip
+// for, as a save tells it; /remove says the same.
+TEST_F(ConsoleCommandsTest, ShowAndRemoveOfANameThatFindsNothingKeepTheSpellingAndSuggest) {
+  EXPECT_EQ(run("/show Lee Sinn\n/remove AHIR\n/show Defualt\n/show XyZzy\n"),
+            "No champion is named \"Lee Sinn\", and nothing is saved under that word. Did you "
+            "mean Lee Sin?\n"
+            "No champion is named \"AHIR\", and nothing is saved under that word. Did you mean "
+            "Ahri?\n"
+            "No champion is named \"Defualt\", and nothing is saved under that word. Did you "
+            "mean default?\n"
+            "No champion is named \"XyZzy\", and nothing is saved under that word.\n");
+  EXPECT_TRUE(testing::namesIn(folder()).empty());
+}
+
+// An empty settings file holds nothing: /show and /remove both say so in the same words, /list
+// too, and champion select applies the default keys.
+TEST_F(ConsoleCommandsTest, AnEmptyFileIsToldAsNothingSavedByEveryCommand) {
+  write("lulu.json", "");
+  write("ahir.json", "");
+  write("default.json", "");
+  EXPECT_EQ(run("/list\n/show lulu\n/show ahir\n/show default\n/remove LULU\n/remove ahir\n"
+                "/remove default\n/list\n/undo\n"),
+            "Lulu: nothing saved (the file is empty)\n"
+            "default: nothing saved (the file is empty)\n"
+            "Saved under words that name no champion, so champion select never applies them "
+            "(enter /remove and the word to remove one): ahir\n"
+            "Nothing is saved for Lulu (its file is empty); champion select applies the default "
+            "keys to Lulu.\n"
+            "Nothing is saved for \"ahir\" (its file is empty).\n"
+            "Nothing is saved for default (its file is empty).\n"
+            "Nothing is saved for Lulu (its file is empty); the empty file was removed.\n"
+            "Nothing is saved for \"ahir\" (its file is empty); the empty file was removed.\n"
+            "Nothing is saved for default (its file is empty); the empty file was removed.\n" +
+                kNothingSavedLine +
+                "Undone: the key bindings for default are back as they were before.\n");
+  EXPECT_EQ(testing::namesIn(folder()), std::vector<std::string>{"default.json"});
+}
+
+// Values show as the game writes them, a binding of two key slots on two lines; the keys with
+// which a player who moves with WASD casts follow, where any were saved. Both tables fit in a
+// console of 80 columns, even with every binding set.
 TEST_F(ConsoleCommandsTest, ShowTellsTheWasdKeysAfterTheOthersWhereAnyWereSaved) {
   write("ahri.json",
         R"({"GameEvents":{"evtCastSpell1":"[Ctrl][q],[Alt][Button 2]","evtSelfCastSpell1":)"
         R"("[Alt][q],","evtCastSpell2":"null"},"WASD":{"CastSpell1":"[1]","SelfCastSpell4":)"
-        R"("[Ctrl] [l], [Ctrl] [Return]"}})");
-  EXPECT_EQ(
-      run("/show ahri\n"),
-      "Key bindings saved for Ahri:\n"
-      "   cast                       normal  self       quick  quick+indicator  quick+self  "
-      "quick+self+indicator\n"
-      "Q  [Ctrl][q],[Alt][Button 2]  -       [Alt][q],  -      -                -           -\n"
-      "W  null                       -       -          -      -                -           -\n"
-      "E  -                          -       -          -      -                -           -\n"
-      "R  -                          -       -          -      -                -           -\n"
-      "With WASD movement:\n"
-      "   cast  normal  self                         quick  quick+indicator  quick+self  "
-      "quick+self+indicator\n"
-      "Q  [1]   -       -                            -      -                -           -\n"
-      "W  -     -       -                            -      -                -           -\n"
-      "E  -     -       -                            -      -                -           -\n"
-      "R  -     -       [Ctrl] [l], [Ctrl] [Return]  -      -                -           -\n");
+        R"("[Ctrl] [l], [Ctrl] [Return]","SmartCastSpell2":"[,],[Shift][,]"}})");
+  EXPECT_EQ(run("/show ahri\n"),
+            "Key bindings saved for Ahri:\n"
+            "                      Q                W     E  R\n"
+            "cast                  [Ctrl][q],       null  -  -\n"
+            "                      [Alt][Button 2]\n"
+            "normal                -                -     -  -\n"
+            "self                  [Alt][q],        -     -  -\n"
+            "quick                 -                -     -  -\n"
+            "quick+indicator       -                -     -  -\n"
+            "quick+self            -                -     -  -\n"
+            "quick+self+indicator  -                -     -  -\n"
+            "With WASD movement:\n"
+            "                      Q    W           E  R\n"
+            "cast                  [1]  -           -  -\n"
+            "normal                -    -           -  -\n"
+            "self                  -    -           -  [Ctrl] [l],\n"
+            "                                          [Ctrl] [Return]\n"
+            "quick                 -    [,],        -  -\n"
+            "                           [Shift][,]\n"
+            "quick+indicator       -    -           -  -\n"
+            "quick+self            -    -           -  -\n"
+            "quick+self+indicator  -    -           -  -\n");
+
+  // A player who binds a modifier and a second key to all 28 of each, and a mouse button too.
+  std::string gameEvents, wasd;
+  for (const char* variant :
+       {"Cast", "NormalCast", "SelfCast", "SmartCast", "SmartCastWithIndicator",
+        "SmartPlusSelfCast", "SmartPlusSelfCastWithIndicator"}) {
+    for (const char* slot : {"1", "2", "3", "4"}) {
+      const std::string key = std::string("qwer").substr(*slot - '1', 1);
+      const std::string keys = std::string(variant) + slot == "Cast1"
+                                   ? "\"[Ctrl][q],[Alt][Button 2]\""
+                                   : "\"[Shift][" + key + "],[Alt][" + key + "]\"";
+      gameEvents += std::string(gameEvents.empty() ? "" : ",") + "\"evt" + variant + "Spell" +
+                    slot + "\":" + keys;
+      wasd += std::string(wasd.empty() ? "" : ",") + "\"" + variant + "Spell" + slot + "\":" + keys;
+    }
+  }
+  write("annie.json", "{\"GameEvents\":{" + gameEvents + "},\"WASD\":{" + wasd + "}}");
+  const auto table = run("/show annie\n");
+  EXPECT_EQ(std::count(table.begin(), table.end(), '\n'), 2 + 2 * (1 + 7 * 2)) << table;
+  for (std::size_t start = 0; start < table.size();) {
+    const auto end = table.find('\n', start);
+    EXPECT_LE(end - start, 80u) << table.substr(start, end - start);
+    start = end + 1;
+  }
 }
 
 TEST_F(ConsoleCommandsTest, ShowOfAChampionWithoutAFileTellsWhenTheDefaultKeysCannotBeRead) {
@@ -201,7 +279,8 @@ TEST_F(ConsoleCommandsTest, UndoGivesEachFileBackTheBytesItHeldNewestFirst) {
   EXPECT_EQ(run("Ahri\nAnnie\n"), "Key bindings saved\nKey bindings saved\n");
   EXPECT_EQ(read("ahri.json"), kClientKeys);
   // Taken back in a later turn: the history outlives the turn.
-  EXPECT_EQ(run("/undo\n"), "Undone: the key bindings for Annie are back as they were before.\n");
+  EXPECT_EQ(run("/undo\n"),
+            "Undone: the file saved for Annie was removed, so Annie now gets the default keys.\n");
   EXPECT_FALSE(exists("annie.json"));
   EXPECT_EQ(run("/undo\n"), "Undone: the key bindings for Ahri are back as they were before.\n");
   EXPECT_EQ(read("ahri.json"), kHandWritten);
@@ -231,7 +310,7 @@ TEST_F(ConsoleCommandsTest, AWordFileIsRemovedByItsWord) {
             "Key bindings saved\n"
             "Removed the key bindings saved for \"ahir\". Enter /undo to bring them back.\n"
             "Undone: the key bindings for \"ahir\" are back as they were before.\n"
-            "Undone: the key bindings for \"ahir\" are back as they were before.\n"
+            "Undone: the file saved for \"ahir\" was removed.\n"
             "Nothing to undo.\n");
   EXPECT_FALSE(exists("ahir.json"));
 }
@@ -250,7 +329,7 @@ TEST_F(ConsoleCommandsTest, RemoveOfAListedWordRemovesThatWordsFileThoughTheWord
       run("/list\n").ends_with("(enter /remove and the word to remove one): kaisa, " + ari + "\n"));
   EXPECT_TRUE(run("/show kaisa\n")
                   .starts_with("Key bindings saved for \"kaisa\":\n"
-                               "   cast  normal"));
+                               "                      Q     W"));
   EXPECT_EQ(run("/remove kaisa\n/remove " + ari + "\n"),
             "Removed the key bindings saved for \"kaisa\". Enter /undo to bring them back.\n"
             "Removed the key bindings saved for \"" +
@@ -267,6 +346,7 @@ TEST_F(ConsoleCommandsTest, ShowAndRemoveOfANameThatCannotBeAFileNameSayWhy) {
   write("aux.json", kAhri);  // made by hand where the system allows it
   const std::string longWord(300, 'w');
   const std::string cannot = ": it cannot be a file name.\n";
+  const std::string tooLong = ": it is too long for a file name.\n";
   EXPECT_EQ(run("/show con\n/show AUX\n/remove nul\n/remove com1.txt\n/show " + longWord +
                 "\n/remove " + longWord + "\n/list\n"),
             "No key bindings can be saved under \"con\"" + cannot +
@@ -274,8 +354,8 @@ TEST_F(ConsoleCommandsTest, ShowAndRemoveOfANameThatCannotBeAFileNameSayWhy) {
                 "No key bindings can be saved under \"nul\"" + cannot +
                 "No key bindings can be saved under \"com1.txt\"" + cannot +
                 "No key bindings can be saved under \"" + std::string(40, 'w') + "\u2026\"" +
-                cannot + "No key bindings can be saved under \"" + std::string(40, 'w') +
-                "\u2026\"" + cannot + kNothingSavedLine);
+                tooLong + "No key bindings can be saved under \"" + std::string(40, 'w') +
+                "\u2026\"" + tooLong + kNothingSavedLine);
   EXPECT_EQ(read("aux.json"), kAhri);
 }
 
@@ -289,11 +369,14 @@ TEST_F(ConsoleCommandsTest, QuotesAroundANameAndFullWidthCommandsAreTakenAsTyped
                 "Ahri\"\n/remove \"Lee Sin\"\n"),
             "Key bindings saved\nKey bindings saved\nKey bindings saved\n"
             "Key bindings saved for Lee Sin:\n"
-            "   cast  normal  self  quick  quick+indicator  quick+self  quick+self+indicator\n"
-            "Q  [a]   -       -     -      -                -           -\n"
-            "W  -     -       -     -      -                -           -\n"
-            "E  -     -       -     -      -                -           -\n"
-            "R  -     -       -     -      -                -           -\n"
+            "                      Q    W  E  R\n"
+            "cast                  [a]  -  -  -\n"
+            "normal                -    -  -  -\n"
+            "self                  -    -  -  -\n"
+            "quick                 -    -  -  -\n"
+            "quick+indicator       -    -  -  -\n"
+            "quick+self            -    -  -  -\n"
+            "quick+self+indicator  -    -  -  -\n"
             "Ahri: Q [a]  W -  E -  R -\n"
             "Lee Sin: Q [a]  W -  E -  R -\n"
             "default: Q [a]  W -  E -  R -\n"
@@ -356,7 +439,7 @@ TEST_F(ConsoleCommandsTest, UndoLeavesAFileChangedOutsideVarloSinceAsItIs) {
   ASSERT_TRUE(made && *made);
   const std::string changed = " were changed outside Varlo since; they are left as they are.\n";
   EXPECT_EQ(run("/undo\n/undo\n/undo\n/undo\n/undo\n"),
-            "Undone: the key bindings for Annie are back as they were before.\n"
+            "Undone: the file saved for Annie was removed, so Annie now gets the default keys.\n"
             "Undone: the key bindings for default are back as they were before.\n"
             "Nothing was undone: the key bindings for Kai'Sa" +
                 changed + "Nothing was undone: the key bindings for Ahri" + changed +

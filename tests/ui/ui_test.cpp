@@ -46,6 +46,10 @@ std::string notice(const std::string& word, const std::string& lower) {
 
 class ConsoleLoopTest : public ::testing::Test {
  protected:
+  // The turns here are later turns of a run, whose greeting is the banner alone (the first one's
+  // is tested on its own).
+  ConsoleLoopTest() { (void)memory.FirstGreeting(); }
+
   Status run(const std::string& typed) {
     TypedConsole input(typed);
     // Time stands still: a failure to give the names is not followed by another request.
@@ -93,24 +97,61 @@ TEST_F(ConsoleLoopTest, SavesTheClientsBindingsUnderTheLowerCasedWord) {
             *current->MarshalJSON(true));
 }
 
+TEST_F(ConsoleLoopTest, TheFirstGreetingOfARunTellsOfHelpAndLaterOnesDoNot) {
+  memory = SessionMemory{};  // a new run
+  ASSERT_FALSE(run("").ok());
+  EXPECT_EQ(printed, std::string(kConsoleBanner) +
+                         "Enter /help to see the commands that list, show, remove and take back "
+                         "what is saved.\n");
+  ASSERT_FALSE(run("").ok());
+  EXPECT_EQ(printed, kConsoleBanner);
+}
+
+// An empty line says nothing, as a stray Enter is harmless; several words that name no champion
+// say that nothing was saved, with the name they are perhaps a slip for.
 TEST_F(ConsoleLoopTest, BadLinesEndTheLoopBeforeAskingTheClientForItsBindings) {
   struct Case {
     const char* typed;
-    bool namesLooked;  // several words: the client's own champion names were looked at too
+    std::string told;  // after the banner
   };
-  for (const auto& c : {Case{"\n", false}, Case{" \t\r\n", false}, Case{"", false},
-                        Case{"Miss Fortune Teller\n", true}, Case{"default bindings\n", true},
-                        Case{"Lee Sin\u3000Zhao \n", true}}) {
+  const auto noChampion = [](const std::string& words) {
+    return "No champion is named \"" + words + "\"; nothing was saved.";
+  };
+  const std::vector<Case> cases = {
+      {"\n", ""},
+      {" \t\r\n", ""},
+      {"", ""},
+      {"Miss Fortune Teller\n", noChampion("Miss Fortune Teller") + "\n"},
+      {"default bindings\n", noChampion("default bindings") + "\n"},
+      {"Lee Sin\u3000Zhao \n", noChampion("Lee Sin\u3000Zhao") + "\n"},
+      {"Lee Sinn\n", noChampion("Lee Sinn") + " Did you mean Lee Sin?\n"},
+      {"Ahri Zed\n", noChampion("Ahri Zed") + "\n"},
+      {"Nunu and Willump\n", noChampion("Nunu and Willump") + "\n"},
+      {"MISS  FORTUNA\n", noChampion("MISS  FORTUNA") + " Did you mean Miss Fortune?\n"},
+      {"%s %s\n", noChampion("%s %s") + "\n"},
+  };
+  for (const auto& c : cases) {
     SCOPED_TRACE(c.typed);
     bench.game.clearRequests();
     memory.ForgetNamesFailure();  // each case as with a client of its own
     ASSERT_FALSE(run(c.typed).ok());
-    EXPECT_EQ(printed, kConsoleBanner);
+    EXPECT_EQ(printed, kConsoleBanner + c.told);
+    // Several words: the client's own champion names were looked at too.
     EXPECT_EQ(bench.requestLines(),
-              c.namesLooked ? std::vector<std::string>{"GET " + std::string(kChampionSummaryPath)}
-                            : std::vector<std::string>{});
+              c.told.empty()
+                  ? std::vector<std::string>{}
+                  : std::vector<std::string>{"GET " + std::string(kChampionSummaryPath)});
   }
   EXPECT_TRUE(savedFiles().empty());
+}
+
+TEST_F(ConsoleLoopTest, HelpExitAndQuitSaveNothingAndTellWhatToDo) {
+  const std::string help = "Nothing was saved. Enter /help to see the commands.\n";
+  const std::string stop = "Nothing was saved. To stop Varlo, close its window or press Ctrl+C.\n";
+  ASSERT_FALSE(run("help\nEXIT\n Quit \n\uFF28\uFF25\uFF2C\uFF30\n\"quit\"\nhelps\nAhri\n").ok());
+  EXPECT_EQ(printed, std::string(kConsoleBanner) + help + stop + stop + help + stop +
+                         notice("helps", "helps") + kSaved + kSaved);
+  EXPECT_EQ(savedFiles(), (std::vector<std::string>{"ahri.json", "helps.json"}));
 }
 
 TEST_F(ConsoleLoopTest, ChampionsAreSavedUnderTheirListedNameHoweverTyped) {
@@ -194,13 +235,17 @@ TEST_F(ConsoleLoopTest, AWordCloseToExactlyOneEnglishNameGetsASuggestion) {
       {"ahrixx", "Ahri"},
       {"ahrixxx", ""},    // three edits
       {"monkeykin", ""},  // IDs are not suggested
+      {"defualt", "default"},
+      {"DEFAUL", "default"},
   };
   std::string typed, expected = kConsoleBanner;
   for (const auto& c : cases) {
     typed += c.typed + "\n";
     const auto lower = platform::toLowerSimple(c.typed);
     expected += notice(c.typed, lower);
-    if (!c.suggested.empty()) {
+    if (c.suggested == "default") {
+      expected += "Did you mean default? Type it to save the default bindings.\n";
+    } else if (!c.suggested.empty()) {
       expected +=
           "Did you mean " + c.suggested + "? Type it to save the bindings for that champion.\n";
     }
@@ -283,7 +328,8 @@ TEST_F(ConsoleLoopTest, NamesTheClientCannotGiveLeaveTheLoopAsItWas) {
     EXPECT_EQ(printed, std::string(kConsoleBanner) + notice("아리", "아리") + kSaved +
                            notice("ahir", "ahir") +
                            "Did you mean Ahri? Type it to save the bindings for that champion.\n" +
-                           kSaved + kSaved);
+                           kSaved + kSaved +
+                           "No champion is named \"아리 리신\"; nothing was saved.\n");
     EXPECT_EQ(bench.summaryRequests(), 1u);
     EXPECT_EQ(logged, std::vector<std::string>{kNoLocalNames});
   }
@@ -294,33 +340,58 @@ TEST_F(ConsoleLoopTest, NamesTheClientCannotGiveLeaveTheLoopAsItWas) {
 // forbids, a name too long), ends the turn as before, and the player is told why, the word
 // shortened; the client is not asked for its keys.
 TEST_F(ConsoleLoopTest, RefusedNameAndFailedClientSaveNothing) {
-  const std::string longWord(300, 'x');
+  const std::string cannot = ": it cannot be a file name.\n";
+  const std::string tooLong = ": it is too long for a file name.\n";
+  const std::string longest(250, 'x');  // "<250 x>.json" is 255 bytes: the longest file name
   const std::vector<std::pair<std::string, std::string>> refused = {
-      {"../evil", "\"../evil\""},
-      {"con", "\"con\""},
-      {"NUL.txt", "\"nul.txt\""},
-      {"a|b", "\"a|b\""},
-      {longWord, "\"" + std::string(40, 'x') + "\u2026\""},
+      {"../evil", "\"../evil\"" + cannot},
+      {"con", "\"con\"" + cannot},
+      {"NUL.txt", "\"nul.txt\"" + cannot},
+      {"a|b", "\"a|b\"" + cannot},
+      {"?", "\"?\"" + cannot},
+      {longest + "x", "\"" + std::string(40, 'x') + "\u2026\"" + tooLong},
+      {std::string(3000, 'X'), "\"" + std::string(40, 'x') + "\u2026\"" + tooLong},
   };
-  for (const auto& [word, shown] : refused) {
+  for (const auto& [word, told] : refused) {
     SCOPED_TRACE(word.substr(0, 10));
     auto ended = run(word + "\nAhri\n");
     ASSERT_FALSE(ended.ok());
-    EXPECT_EQ(printed, std::string(kConsoleBanner) + "No key bindings can be saved under " + shown +
-                           ": it cannot be a file name.\n");
+    EXPECT_EQ(printed, std::string(kConsoleBanner) + "No key bindings can be saved under " + told);
   }
   const auto requests = bench.requestLines();
   EXPECT_EQ(
       std::count(requests.begin(), requests.end(), "GET /lol-game-settings/v1/input-settings"), 0);
   EXPECT_TRUE(savedFiles().empty());
+  ASSERT_FALSE(run(longest + "\n").ok());  // as long as a name may be
+  EXPECT_EQ(savedFiles(), std::vector<std::string>{longest + ".json"});
+  std::filesystem::remove(longest + ".json");
 
-  bench.game.setRawReply("/lol-game-settings/v1/input-settings", sim::RawReply{200, "[]"});
-  auto unreadable = run("Ahri\n");
-  ASSERT_FALSE(unreadable.ok());
-  EXPECT_TRUE(unreadable.error().text().starts_with(
-      "Error decoding KeyBindings object from GetGameSettings response: "));
-  EXPECT_EQ(printed, kConsoleBanner);
-  EXPECT_TRUE(savedFiles().empty());
+  // The client does not give its keys: the player reads why, and nothing is saved.
+  for (const auto& reply : {sim::RawReply{200, "[]"},
+                            sim::RawReply{500, R"({"errorCode":"RPC_ERROR","httpStatus":500})"}}) {
+    SCOPED_TRACE(reply.body);
+    bench.game.setRawReply("/lol-game-settings/v1/input-settings", reply);
+    auto unreadable = run("Ahri\n");
+    ASSERT_FALSE(unreadable.ok());
+    EXPECT_TRUE(unreadable.error().text().starts_with(
+        "Error decoding KeyBindings object from GetGameSettings response: "));
+    EXPECT_EQ(printed, std::string(kConsoleBanner) +
+                           "Nothing was saved: the League of Legends client did not give its keys "
+                           "(" +
+                           unreadable.error().text() +
+                           "). Type the line again once Varlo shows its greeting.\n");
+    EXPECT_TRUE(savedFiles().empty());
+  }
+
+  // The file cannot be written: something that is no file stands in its place.
+  bench.game.setRawReply("/lol-game-settings/v1/input-settings", std::nullopt);
+  std::filesystem::create_directory("ahri.json");
+  auto unwritten = run("Ahri\n");
+  ASSERT_FALSE(unwritten.ok());
+  EXPECT_EQ(printed, std::string(kConsoleBanner) +
+                         "Nothing was saved: the key bindings for Ahri could not be written (" +
+                         unwritten.error().text() + ").\n");
+  EXPECT_TRUE(std::filesystem::is_directory("ahri.json"));
 }
 
 TEST_F(ConsoleLoopTest, RaisedStopEndsTheLoopAfterTheBanner) {
