@@ -140,7 +140,7 @@ TEST_F(TurnTest, TheEndOfInputKeyAtATerminalLeavesTheConsoleReading) {
   }));
   EXPECT_FALSE(notStopped);
   EXPECT_FALSE(input.console.Ended());
-  const std::string told = std::string(ui::kEndKeyTyped) + "\n";
+  const std::string told = std::string(ui::kEndKeyTyped).append("\n");
   EXPECT_EQ(printed, testing::kConsoleBanner + told + "Key bindings saved\n" + told +
                          "No champion is named \"two words\"; nothing was saved.\n");
   EXPECT_NE(logged.find(" Error with user interface\n"), std::string::npos);

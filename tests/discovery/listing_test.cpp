@@ -32,8 +32,8 @@ TEST(HostileListingTest, DiscoveryReadsOnlyTheOptionsWhateverSurroundsThem) {
     std::string port, token;
   };
   const std::vector<Case> cases = {
-      {"a 16 MB line before the client", std::string(16u << 20, 'x') + " " + client, "51234",
-       "Ab_9-z"},
+      {"a 16 MB line before the client", std::string(16u << 20, 'x').append(" ").append(client),
+       "51234", "Ab_9-z"},
       {"NUL bytes around and inside the options",
        "\0\0LeagueClientUx\0--app-port=51234\0--remoting-auth-token=Ab_9-z\0--x\n"s, "51234",
        "Ab_9-z"},

@@ -5,6 +5,8 @@
 #include <filesystem>
 #include <functional>
 #include <string>
+#include <string_view>
+#include <utility>
 
 #include "datadragon/datadragon.hpp"
 #include "game_client_simulator.hpp"
@@ -15,9 +17,12 @@
 namespace varlo {
 namespace {
 
-// Made where it is used: a global would cost every test process its start-up time.
-std::string fiftyMegabytesOfBlanks() {
-  return std::string(50u << 20, ' ');
+// Fifty megabytes of blanks before `value`, made where it is used: a global would cost every test
+// process its start-up time.
+sim::RawReply fiftyMegabytesOfBlanksThen(std::string_view value) {
+  std::string body(50u << 20, ' ');
+  body.append(value);
+  return {200, std::move(body)};
 }
 constexpr char kTooLarge[] = "reply body larger than the limit of 16777216 bytes";
 
@@ -47,7 +52,7 @@ TEST(ReplyLimitTest, GameClientReadsOfFiftyMegabytesFail) {
   };
   for (const auto& c : cases) {
     // Blanks before a valid value: a reader that took the whole body would succeed.
-    game.setRawReply(c.path, sim::RawReply{200, fiftyMegabytesOfBlanks() + "0"});
+    game.setRawReply(c.path, fiftyMegabytesOfBlanksThen("0"));
     auto read = c.read();
     ASSERT_FALSE(read) << c.path;
     EXPECT_EQ(read.error().text(), c.failure + kTooLarge);
@@ -64,18 +69,17 @@ TEST(ReplyLimitTest, StaticDataReadsOfFiftyMegabytesFail) {
   testing::ScopedEnv trust("SSL_CERT_FILE", root.write("ca.pem", service.authorityPem()).string());
   datadragon::DataDragonClient client(service.baseUrl());
 
-  service.setRawReply("/api/versions.json", sim::RawReply{200, fiftyMegabytesOfBlanks() + "[]"});
+  service.setRawReply("/api/versions.json", fiftyMegabytesOfBlanksThen("[]"));
   auto versions = client.GetMostRecentVersion();
   ASSERT_FALSE(versions);
   EXPECT_EQ(versions.error().text(),
-            std::string("Unable to get version list from DataDragon: ") + kTooLarge);
+            std::string("Unable to get version list from DataDragon: ").append(kTooLarge));
 
-  service.setRawReply("/cdn/15.12.1/data/en_US/champion.json",
-                      sim::RawReply{200, fiftyMegabytesOfBlanks() + "{}"});
+  service.setRawReply("/cdn/15.12.1/data/en_US/champion.json", fiftyMegabytesOfBlanksThen("{}"));
   auto champions = client.GetChampionMapByKey("15.12.1");
   ASSERT_FALSE(champions);
   EXPECT_EQ(champions.error().text(),
-            std::string("Unable to get champion list from DataDragon: ") + kTooLarge);
+            std::string("Unable to get champion list from DataDragon: ").append(kTooLarge));
 }
 
 }  // namespace

@@ -172,7 +172,7 @@ TEST(ConsoleWordRule, EndedIsDecidedByEachRead) {
 // and the read goes on: the input is not over. A line cut short at a Windows console is not
 // used, and neither is its rest, the next line, which the player is told of unless it is empty.
 TEST(ConsoleWordRule, TheEndOfInputKeyAndALineCutShortAreNotUsed) {
-  const std::string endKey = std::string(kEndKeyTyped) + "\n";
+  const std::string endKey = std::string(kEndKeyTyped).append("\n");
   struct Case {
     const char* name;
     std::vector<std::string> parts;
