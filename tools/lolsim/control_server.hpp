@@ -20,6 +20,11 @@ namespace varlo::sim {
 //   PUT|DELETE /control/reply/<api path>?status=N   raw reply body for GETs of the path / none
 //   GET|DELETE /control/requests           requests received (JSON array) / forget them
 //   GET        /control/connections        TLS connections accepted
+//   GET|PUT    /control/socket-status      status that event socket upgrades get (101: served)
+//   POST       /control/close-sockets[?abrupt]  closes the open event sockets (abrupt: no close
+//                                          frame, the connection cut)
+//   GET        /control/sockets            event sockets opened and refused, and the topics of
+//                                          each open one (JSON)
 //   PUT        /control/script             a walk: "demo" or lines "seconds phase champion"
 class ControlServer {
  public:

@@ -14,6 +14,7 @@
 #include <thread>
 #include <vector>
 
+#include "event_sockets.hpp"
 #include "resetting_port.hpp"
 #include "server_thread.hpp"
 
@@ -33,6 +34,9 @@ std::vector<ScriptStep> parseScript(const std::string& text);
 // The walk of the demo: lobby, champion select (nothing locked, then a locked champion), a game,
 // and the lobby again.
 std::vector<ScriptStep> demoScript();
+
+// The game-flow session document that the simulator serves in `phase`.
+nlohmann::ordered_json sessionDocument(const std::string& phase);
 
 // The input-settings document that a fresh simulator holds: every section of a real client's
 // document, with the usual default ability-cast bindings.
@@ -90,6 +94,9 @@ class GameClientSimulator {
   // TLS connections accepted so far.
   long connections() const;
 
+  // The event socket served on the API port: its refusal, its counts, closing it.
+  EventSockets& eventSockets() { return sockets_; }
+
   // Walks through `steps` on a thread of the simulator, ending any walk under way. The last
   // step's state stays.
   void runScript(std::vector<ScriptStep> steps);
@@ -100,6 +107,9 @@ class GameClientSimulator {
   void holdPatch();
   void stopScript();
   void listenLater(std::chrono::milliseconds delay);
+  // Sends the events of a change of the phase or of the locked champion, from these values to
+  // the current ones. Called with mutex_ held.
+  void announce(const std::string& phaseBefore, std::int64_t championBefore);
 
   const std::string token_;
   const std::string expectedAuthorization_;
@@ -118,6 +128,7 @@ class GameClientSimulator {
   bool stopping_ = false;
 
   RequestLog log_;
+  EventSockets sockets_;
   std::mutex scripting_;  // one start or stop of a walk at a time
   std::thread script_;
   std::unique_ptr<httplib::SSLServer> https_;
