@@ -4,6 +4,7 @@
 #include <poll.h>
 #include <sys/socket.h>
 
+#include <algorithm>
 #include <array>
 #include <cerrno>
 #include <chrono>
@@ -26,6 +27,7 @@ using websocket::Opcode;
 
 // The reply head of the opening handshake is small; a server that sends more is refused.
 constexpr std::size_t kMaxReplyHead = 16 * 1024;
+constexpr std::chrono::milliseconds kCloseSendTimeout{1000};
 
 template <std::size_t N>
 std::array<unsigned char, N> randomBytes() {
@@ -91,8 +93,10 @@ struct WebSocket::Impl {
   }
 
   Status sendFrame(Opcode opcode, std::string_view payload) {
-    return sendAll(websocket::clientFrame(opcode, payload, randomBytes<4>()),
-                   Clock::now() + sendTimeout);
+    // A close frame is the last word: a server that reads nothing does not hold it up for long.
+    const auto bound =
+        opcode == Opcode::close ? std::min(sendTimeout, kCloseSendTimeout) : sendTimeout;
+    return sendAll(websocket::clientFrame(opcode, payload, randomBytes<4>()), Clock::now() + bound);
   }
 
   // Sends the close frame (its reply to the server's, or its own) and ends the connection, which

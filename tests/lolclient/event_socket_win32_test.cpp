@@ -96,7 +96,7 @@ TEST_F(WindowsEventSocketTest, ReceivesTheEventsOfAPhaseChangeAndSeesTheSocketCl
     ASSERT_EQ(left.size(), 2u);
     EXPECT_EQ(left[1].type, ClientEvent::Type::Delete);
 
-    control("POST", close);
+    control("POST", close, "");
     EXPECT_EQ(socket->Wait(10s, stop).outcome, Outcome::closed) << close;
     EXPECT_TRUE(socket->Closed());
     awaitSockets("[]");
