@@ -117,6 +117,7 @@ class GameClientSimulator {
 
   // The event socket served on the API port: its refusal, its counts, closing it.
   EventSockets& eventSockets() { return sockets_; }
+  const EventSockets& eventSockets() const { return sockets_; }
 
   // Walks through `steps` on a thread of the simulator, ending any walk under way. The last
   // step's state stays.
