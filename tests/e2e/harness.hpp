@@ -147,6 +147,8 @@ class GameClientInProcess : public GameClient {
   void setSocketStatus(int status) override { simulator_.eventSockets().setRefusal(status); }
   void closeSockets(bool abrupt) override { simulator_.eventSockets().closeAll(abrupt); }
   sim::EventSockets::Counts sockets() const override { return simulator_.eventSockets().counts(); }
+  // TLS connections accepted so far.
+  long connections() const { return simulator_.connections(); }
   // Walks through `steps` (see GameClientSimulator::runScript).
   void runScript(std::vector<sim::ScriptStep> steps) { simulator_.runScript(std::move(steps)); }
 
