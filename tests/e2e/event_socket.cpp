@@ -133,17 +133,20 @@ TEST_P(SocketLostEndToEnd, AsksLikeAClientWithoutASocketAndOpensItAgainLater) {
 INSTANTIATE_TEST_SUITE_P(Socket, SocketLostEndToEnd, ::testing::Bool(),
                          [](const auto& info) { return info.param ? "refused" : "closed"; });
 
-// The client's process ends: its socket closes with it, the pass that follows finds the client
-// gone, and the player is told at once, where asking would have taken up to 10 seconds.
+// The client closes: its socket is cut, the pass that follows finds the client gone (its API
+// fails at once, as a closed port does), and the player is told at once, where asking would have
+// taken up to 10 seconds. (A simulator stopped here would leave the pass waiting for its
+// request's time limit.)
 TEST_F(EventSocketEndToEnd, TheClientClosingEndsTheTurnAtOnce) {
-  auto client = std::make_unique<GameClientProcess>(kToken);
-  client->setSocketStatus(101);
-  auto& varlo = startFollowing(*client);
+  GameClientInProcess client{kToken};
+  client.setSocketStatus(101);
+  auto& varlo = startFollowing(client);
   ASSERT_FALSE(HasFailure());
 
   list(nullptr);
+  client.setRawReply(kSessionPath, sim::RawReply{200, "not a session"});
   const auto closing = Clock::now();
-  client.reset();
+  client.closeSockets(true);
   ASSERT_TRUE(varlo.waitForOut(kClosed, 10s)) << outputs(varlo);
   EXPECT_LT(Clock::now() - closing, 2s);
   EXPECT_EQ(logTexts(varlo.err()), Texts{"Background process quit"});
