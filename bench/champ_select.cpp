@@ -190,25 +190,13 @@ void compareStartUps(const fs::path& scratch, const Env& env, int rounds) {
 int main(int argc, char** argv) {
   const int seconds = argc > 1 ? std::stoi(argv[1]) : 60;
   testing::ScratchFolder scratch;
-  const fs::path root = scratch.path() / "static";
-  fs::create_directories(root / "api");
-  fs::create_directories(root / "cdn/15.12.1/data/en_US");
-  std::ofstream(root / "api/versions.json") << R"(["15.12.1","15.11.1"])";
-  fs::copy_file(VARLO_FIXTURES_DIR "/champion-15.12.1-pt_BR.json",
-                root / "cdn/15.12.1/data/en_US/champion.json");
-
-  ChildProcess staticData(program(
-      DDSIM_PROGRAM, {"--root=" + root.string(), "--ca-out=" + (scratch.path() / "ca.pem").string(),
-                      "--info-file=" + (scratch.path() / "ddsim").string()}));
-  const int staticPort = waitForPort(scratch.path() / "ddsim", "port");
+  const bench::StaticData staticData(scratch.path());
   ChildProcess gameClient(
       program(LOLSIM_PROGRAM, {std::string("--remoting-auth-token=") + kToken,
                                "--info-file=" + (scratch.path() / "lolsim").string()}));
   const int appPort = waitForPort(scratch.path() / "lolsim", "app-port");
   Control control(waitForPort(scratch.path() / "lolsim", "control-port"));
-  const Env env = {
-      {"SSL_CERT_FILE", (scratch.path() / "ca.pem").string()},
-      {"VARLO_DATA_DRAGON_URL", "https://127.0.0.1:" + std::to_string(staticPort) + "/"}};
+  const Env& env = staticData.env;
   // In the lobby, so that the starts apply nothing.
   compareStartUps(scratch.path(), env, 15);
 

@@ -196,19 +196,8 @@ int main(int argc, char** argv) {
   const int seconds = argc > 1 ? std::stoi(argv[1]) : 60;
   if (seconds <= 0) fail("usage: bench_event_socket [SECONDS]");
   testing::ScratchFolder scratch;
-  const fs::path root = scratch.path() / "static";
-  fs::create_directories(root / "api");
-  fs::create_directories(root / "cdn/15.12.1/data/en_US");
-  std::ofstream(root / "api/versions.json") << R"(["15.12.1","15.11.1"])";
-  fs::copy_file(VARLO_FIXTURES_DIR "/champion-15.12.1-pt_BR.json",
-                root / "cdn/15.12.1/data/en_US/champion.json");
-  ChildProcess staticData(program(
-      DDSIM_PROGRAM, {"--root=" + root.string(), "--ca-out=" + (scratch.path() / "ca.pem").string(),
-                      "--info-file=" + (scratch.path() / "ddsim").string()}));
-  const int staticPort = bench::waitForPort(scratch.path() / "ddsim", "port");
-  bench::Env env = {
-      {"SSL_CERT_FILE", (scratch.path() / "ca.pem").string()},
-      {"VARLO_DATA_DRAGON_URL", "https://127.0.0.1:" + std::to_string(staticPort) + "/"}};
+  const bench::StaticData staticData(scratch.path());
+  bench::Env env = staticData.env;
   for (const char* proxy : {"http_proxy", "https_proxy", "HTTPS_PROXY", "all_proxy", "ALL_PROXY"}) {
     env[proxy] = std::nullopt;
   }
@@ -225,12 +214,12 @@ int main(int argc, char** argv) {
     const Usage& u = lobby[i];
     std::printf(
         "  %-7s %4ld requests, %4ld new TLS connections, %6.1f wake-ups a minute, "
-        "CPU %.4f s\n",
+        "CPU %.3f ms\n",
         i == 0 ? "socket" : "asking", u.requests, u.connections,
-        static_cast<double>(u.wakeUps) * 60 / seconds, u.cpuSeconds);
+        static_cast<double>(u.wakeUps) * 60 / seconds, u.cpuSeconds * 1000);
   }
   std::printf(
-      "  ratio: CPU socket/asking %.4f (goal <= 0.05); socket requests and connections "
+      "  ratio: CPU socket/asking %.5f (goal <= 0.05); socket requests and connections "
       "%ld and %ld (goal 0)\n",
       lobby[0].cpuSeconds / lobby[1].cpuSeconds, lobby[0].requests, lobby[0].connections);
 
@@ -262,6 +251,6 @@ int main(int argc, char** argv) {
   const double perPass =
       (champSelect[0].cpuSeconds / static_cast<double>(std::max(champSelect[0].passes, 1L))) /
       (champSelect[1].cpuSeconds / static_cast<double>(std::max(champSelect[1].passes, 1L)));
-  std::printf("  ratio: CPU a pass socket/asking %.3f (goal 0.90-1.10)\n", perPass);
+  std::printf("  ratio: CPU a pass socket/asking %.3f (goal <= 1.10)\n", perPass);
   return 0;
 }

@@ -11,6 +11,7 @@
 #include <filesystem>
 #include <fstream>
 #include <map>
+#include <memory>
 #include <optional>
 #include <sstream>
 #include <string>
@@ -113,6 +114,33 @@ class Control {
   }
   std::string base_;
   platform::HttpClient http_{settings()};
+};
+
+// The static-data service as a program, under `scratch`: two versions, the newest with the
+// champion list of the fixtures. `env` is what Varlo needs to reach it: its address, and its
+// certificate authority trusted.
+class StaticData {
+ public:
+  explicit StaticData(const std::filesystem::path& scratch) {
+    namespace fs = std::filesystem;
+    const fs::path root = scratch / "static";
+    fs::create_directories(root / "api");
+    fs::create_directories(root / "cdn/15.12.1/data/en_US");
+    std::ofstream(root / "api/versions.json") << R"(["15.12.1","15.11.1"])";
+    fs::copy_file(VARLO_FIXTURES_DIR "/champion-15.12.1-pt_BR.json",
+                  root / "cdn/15.12.1/data/en_US/champion.json");
+    process_ = std::make_unique<testing::ChildProcess>(program(
+        DDSIM_PROGRAM, {"--root=" + root.string(), "--ca-out=" + (scratch / "ca.pem").string(),
+                        "--info-file=" + (scratch / "ddsim").string()}));
+    const int port = waitForPort(scratch / "ddsim", "port");
+    env = {{"SSL_CERT_FILE", (scratch / "ca.pem").string()},
+           {"VARLO_DATA_DRAGON_URL", "https://127.0.0.1:" + std::to_string(port) + "/"}};
+  }
+
+  Env env;
+
+ private:
+  std::unique_ptr<testing::ChildProcess> process_;
 };
 
 }  // namespace varlo::bench

@@ -49,9 +49,10 @@ class EventSocketEndToEnd : public ::testing::Test {
                                  : "81377 ttys001    0:00.00 grep LeagueClientUx\n");
   }
 
-  // Starts Varlo with `client` listed, and waits until it follows the client's events and has
-  // made its first pass.
+  // Starts Varlo with `client` listed and serving its event socket, and waits until Varlo follows
+  // the client's events and has made its first pass.
   ChildProcess& startFollowing(GameClient& client) {
+    client.setSocketStatus(101);
     list(&client);
     runs.push_back(std::make_unique<ChildProcess>(macKindRun(root.path(), staticData.port())));
     auto& varlo = *runs.back();
@@ -75,7 +76,6 @@ class EventSocketEndToEnd : public ::testing::Test {
 // once, where asking would have waited up to 10 seconds.
 TEST_F(EventSocketEndToEnd, ALobbyCostsNothingAndAChangeIsFollowedAtOnce) {
   GameClientInProcess client{kToken};
-  client.setSocketStatus(101);
   writeSettings("ahri.json", R"({"GameEvents":{"evtCastSpell1":"[a]"}})");
   auto& varlo = startFollowing(client);
   ASSERT_FALSE(HasFailure());
@@ -139,7 +139,6 @@ INSTANTIATE_TEST_SUITE_P(Socket, SocketLostEndToEnd, ::testing::Bool(),
 // request's time limit.)
 TEST_F(EventSocketEndToEnd, TheClientClosingEndsTheTurnAtOnce) {
   GameClientInProcess client{kToken};
-  client.setSocketStatus(101);
   auto& varlo = startFollowing(client);
   ASSERT_FALSE(HasFailure());
 
@@ -157,7 +156,6 @@ TEST_F(EventSocketEndToEnd, TheClientClosingEndsTheTurnAtOnce) {
 // lobby gets its keys in that second.
 TEST_F(EventSocketEndToEnd, ASwiftplayChampionSelectOfASecondGetsItsKeysWithoutAsking) {
   GameClientInProcess client{kToken};
-  client.setSocketStatus(101);
   writeSettings("lee sin.json", R"({"GameEvents":{"evtCastSpell1":"[F4]"}})");
   auto& varlo = startFollowing(client);
   ASSERT_FALSE(HasFailure());
