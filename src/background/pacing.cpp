@@ -56,16 +56,18 @@ void Pacer::Open() {
     events_ = std::move(*opened);
     failures_ = 0;
     settleUntil_.reset();
+    closeUnlogged_ = false;
     return;
   }
   untilReopen_ = kReopenAfter[std::min(failures_, kReopenAfter.size() - 1)];
   ++failures_;
-}
-
-void Pacer::Wait(std::chrono::seconds asking, bool champSelect, const platform::StopSignal& quit) {
+  // A client that is still there but keeps its socket closed: the watcher asks from now on.
   if (std::exchange(closeUnlogged_, false) && !std::exchange(closeLogged_, true)) {
     plog::Println(kSocketClosed);
   }
+}
+
+void Pacer::Wait(std::chrono::seconds asking, bool champSelect, const platform::StopSignal& quit) {
   if (!events_) return askingWait(asking, quit);
   if (champSelect) return champSelectWait(quit);
   eventWait(quit);

@@ -55,8 +55,9 @@ struct Pacing {
 // When the socket cannot be opened, or has closed, the watcher asks as `asking` says, and opens
 // the socket again after 5, 10, 20, then every 60 seconds of waiting; the pass after an opening
 // comes at once, since the socket says nothing of what changed while it was closed. A socket
-// that closed is logged once per turn, and only after a pass has found the client still there:
-// a client that has gone ends the turn at that pass.
+// that closed is logged once per turn, when it cannot be opened again: a client that has gone
+// ends the turn at the pass that follows the closing, and one that is shutting down may close
+// its socket a moment before its port.
 class Pacer {
  public:
   explicit Pacer(Pacing pacing);
@@ -83,7 +84,7 @@ class Pacer {
   std::unique_ptr<ClientEvents> events_;
   std::size_t failures_ = 0;            // openings that failed since the socket was last open
   std::chrono::seconds untilReopen_{};  // of asking's waits
-  bool closeUnlogged_ = false;
+  bool closeUnlogged_ = false;          // closed, and not opened since
   bool closeLogged_ = false;
   // Set after a pass that an event made: until then, events are gathered for one more pass.
   std::optional<std::chrono::steady_clock::time_point> settleUntil_;

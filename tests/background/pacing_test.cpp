@@ -168,18 +168,32 @@ TEST_F(PacingTest, AnOpeningMakesAPassAtOnceThenEventsAlone) {
             (Trace{"0: open refused", "0: ask 5s", "5000: open", "5000: pass", "5000: listen"}));
 }
 
-// A socket that closes while the client still answers is logged once a turn, at the wait after
-// the pass that found the client there; the watcher then asks and opens it again from 5 seconds.
-TEST_F(PacingTest, AClosedSocketIsLoggedOnceATurnAndOpenedAgain) {
-  auto paced = pacer({true, true, true});
+// A socket that closes while the client still answers is opened again from 5 seconds on, the
+// watcher asking meanwhile; when it cannot be opened again, that is logged, once a turn.
+TEST_F(PacingTest, AClosedSocketIsOpenedAgainAndLoggedOnceATurnWhenItStaysClosed) {
+  auto paced = pacer({true, false, true, false, true});
   paced.Open();
   happenings = {{3s, Outcome::closed}, {2s, Outcome::closed}};
-  const std::string logged = run(paced, {false, false, false, false, false}, 10s);
-  ASSERT_EQ(logged.find(kClosedLine), logged.rfind(kClosedLine)) << logged;
-  EXPECT_NE(logged.find(kClosedLine), std::string::npos) << logged;
+  const std::string logged = run(paced, {false, false, false, false, false, false, false}, 10s);
+  ASSERT_NE(logged.find(kClosedLine), std::string::npos) << logged;
+  EXPECT_EQ(logged.find(kClosedLine), logged.rfind(kClosedLine)) << logged;
+  EXPECT_EQ(trace, (Trace{"0: open",       "0: listen",           "3000: pass",
+                          "3000: ask 5s",  "8000: open refused",  "8000: ask 5s",
+                          "13000: pass",   "13000: ask 5s",       "18000: open",
+                          "18000: pass",   "18000: listen",       "20000: pass",
+                          "20000: ask 5s", "25000: open refused", "25000: ask 5s",
+                          "30000: pass",   "30000: ask 5s",       "35000: open",
+                          "35000: pass",   "35000: listen"}));
+}
+
+// A socket opened again at once after it closed is not logged.
+TEST_F(PacingTest, ASocketOpenedAgainAfterItClosedIsNotLogged) {
+  auto paced = pacer({true, true});
+  paced.Open();
+  happenings = {{3s, Outcome::closed}};
+  EXPECT_EQ(run(paced, {false, false, false}, 10s), "");
   EXPECT_EQ(trace, (Trace{"0: open", "0: listen", "3000: pass", "3000: ask 5s", "8000: open",
-                          "8000: pass", "8000: listen", "10000: pass", "10000: ask 5s",
-                          "15000: open", "15000: pass", "15000: listen"}));
+                          "8000: pass", "8000: listen"}));
 }
 
 // A socket that closes because the client has gone: the pass that follows fails and the turn

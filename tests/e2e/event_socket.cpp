@@ -27,8 +27,6 @@ using Clock = std::chrono::steady_clock;
 // Distinctive, so that a leak into any output is found.
 const std::string kToken = "Events-SecretToken_8Qw2-neverShown";
 const std::string kClosed = "The League of Legends client has closed.\n";
-const std::string kSocketClosed =
-    "The client's event socket closed; Varlo asks the client for changes until it opens again";
 const char kSessionPath[] = "/lol-gameflow/v1/session";
 
 class EventSocketEndToEnd : public ::testing::Test {
@@ -98,7 +96,7 @@ TEST_F(EventSocketEndToEnd, ALobbyCostsNothingAndAChangeIsFollowedAtOnce) {
 
 // A socket that the client refuses, or closes while it still answers: Varlo asks as without a
 // socket (every second while a match is being found), opens the socket again 5 seconds later,
-// and then asks no more. Only the closing is logged.
+// and then asks no more. Nothing of it is logged, since the socket opened again.
 class SocketLostEndToEnd : public EventSocketEndToEnd,
                            public ::testing::WithParamInterface<bool> {};
 
@@ -127,7 +125,7 @@ TEST_P(SocketLostEndToEnd, AsksLikeAClientWithoutASocketAndOpensItAgainLater) {
   const auto followed = client.apiRequests().size();
   std::this_thread::sleep_for(2500ms);
   EXPECT_EQ(client.apiRequests().size(), followed);
-  EXPECT_EQ(logTexts(varlo.err()), refused ? Texts{} : Texts{kSocketClosed});
+  EXPECT_EQ(varlo.err(), "");
 }
 
 INSTANTIATE_TEST_SUITE_P(Socket, SocketLostEndToEnd, ::testing::Bool(),
