@@ -169,7 +169,9 @@ TEST_F(EventSocketEndToEnd, ASwiftplayChampionSelectOfASecondGetsItsKeysWithoutA
   std::map<std::string, int> asked;
   for (const auto& request : client.apiRequests()) {
     ++asked[request.state];
-    if (request.method == "PATCH") EXPECT_EQ(request.state, "ChampSelect");
+    if (request.method == "PATCH") {
+      EXPECT_EQ(request.state, "ChampSelect");
+    }
   }
   EXPECT_LE(asked["Matchmaking"], 2);
   EXPECT_LE(asked["ReadyCheck"], 2);

@@ -183,7 +183,9 @@ TEST_P(SwiftplayEndToEnd, TheKeysOfTheChampionPickedInTheLobbyAreAppliedInItsSho
   ASSERT_TRUE(varlo.waitForOut("Key bindings for Lee Sin applied\n", 10s)) << outputs(varlo);
   EXPECT_EQ(client.patches(), Texts{plainForm({{"evtCastSpell1", "[F4]"}})});
   for (const auto& request : client.requests()) {
-    if (request.method == "PATCH") EXPECT_EQ(request.state, "ChampSelect");
+    if (request.method == "PATCH") {
+      EXPECT_EQ(request.state, "ChampSelect");
+    }
   }
   EXPECT_EQ(varlo.out(), turnStart + "Key bindings for Lee Sin applied\n");
   EXPECT_EQ(varlo.err(), "");
