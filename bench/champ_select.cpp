@@ -25,8 +25,7 @@
 #include <thread>
 #include <vector>
 
-#include "json/json.hpp"
-#include "platform/http.hpp"
+#include "processes.hpp"
 #include "support/child_process.hpp"
 #include "support/scratch.hpp"
 
@@ -35,33 +34,16 @@ namespace {
 namespace fs = std::filesystem;
 using namespace varlo;
 using Clock = std::chrono::steady_clock;
+using bench::Control;
+using bench::cpuSeconds;
+using bench::Env;
+using bench::fail;
+using bench::program;
+using bench::readText;
+using bench::waitForPort;
 using testing::ChildProcess;
 
 constexpr char kToken[] = "bench-token";
-
-[[noreturn]] void fail(const std::string& why) {
-  std::fprintf(stderr, "bench_champ_select: %s\n", why.c_str());
-  std::exit(1);
-}
-
-std::string readText(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::ostringstream content;
-  content << in.rdbuf();
-  return content.str();
-}
-
-// The value of "name=N" in an info file that a simulator writes once it listens.
-int waitForPort(const fs::path& infoFile, const std::string& name) {
-  for (auto until = Clock::now() + std::chrono::seconds(20); Clock::now() < until;) {
-    std::istringstream lines(readText(infoFile));
-    for (std::string line; std::getline(lines, line);) {
-      if (line.starts_with(name + "=")) return std::stoi(line.substr(name.size() + 1));
-    }
-    std::this_thread::sleep_for(std::chrono::milliseconds(20));
-  }
-  fail("no " + name + " in " + infoFile.string());
-}
 
 // A field of /proc/<pid>/status in kB, e.g. "VmRSS" or "VmHWM".
 long statusKb(pid_t pid, const std::string& field) {
@@ -71,57 +53,6 @@ long statusKb(pid_t pid, const std::string& field) {
   }
   fail("no " + field + " for process " + std::to_string(pid));
 }
-
-// Time on the CPU of all the process's threads, from the scheduler's own nanosecond counts.
-double cpuSeconds(pid_t pid) {
-  double total = 0;
-  for (const auto& task : fs::directory_iterator("/proc/" + std::to_string(pid) + "/task")) {
-    std::istringstream stat(readText(task.path() / "schedstat"));
-    double ns = 0;
-    stat >> ns;
-    total += ns / 1e9;
-  }
-  return total;
-}
-
-// The simulator's plain-HTTP control endpoint.
-class Control {
- public:
-  explicit Control(int port) : base_("http://127.0.0.1:" + std::to_string(port) + "/control/") {}
-
-  std::string call(const std::string& method, const std::string& path,
-                   std::optional<std::string> body = std::nullopt) {
-    auto request = platform::newHttpRequest(method, base_ + path, std::move(body));
-    if (!request) fail(request.error().text());
-    auto reply = http_.send(*request);
-    if (!reply || reply->status / 100 != 2) fail("control " + method + " " + path + " failed");
-    return reply->body;
-  }
-
-  // The requests received with `method` for `path`, since the log was last emptied.
-  long count(const std::string& method, const std::string& path) {
-    auto requests = json::parse(call("GET", "requests"), json::ReadMode::Strict);
-    if (!requests) fail("control requests do not read");
-    return std::count_if(requests->asArray().begin(), requests->asArray().end(),
-                         [&](const json::Value& request) {
-                           auto* got = request.asObject().find("method");
-                           auto* at = request.asObject().find("path");
-                           return got && at && got->asString() == method && at->asString() == path;
-                         });
-  }
-  long patches() { return count("PATCH", "/lol-game-settings/v1/input-settings"); }
-  // One a pass, for Varlo and the floor alike.
-  long championRequests() { return count("GET", "/lol-champ-select/v1/current-champion"); }
-
- private:
-  static platform::HttpSettings settings() {
-    platform::HttpSettings s;
-    s.useProxy = false;
-    return s;
-  }
-  std::string base_;
-  platform::HttpClient http_{settings()};
-};
 
 struct Figures {
   long peakKb = 0;       // VmHWM at the end: the process's whole life
@@ -180,7 +111,7 @@ struct Held {
 Held hold(pid_t varlo, const ChildProcess& floor, Control& control, int seconds) {
   control.call("DELETE", "requests");
   const std::size_t floorPasses = dots(floor);
-  const long connections = std::stol(control.call("GET", "connections"));
+  const long connections = control.connections();
   Sampler ours(varlo), bare(floor.pid());
   const auto start = Clock::now();
   const auto window = std::chrono::milliseconds(seconds * 1000);
@@ -196,8 +127,7 @@ Held hold(pid_t varlo, const ChildProcess& floor, Control& control, int seconds)
   held.varlo = ours.finish(control.championRequests() - floorMade);
   held.varloPatches = control.patches();
   held.connectionsPerMinute =
-      static_cast<double>(std::stol(control.call("GET", "connections")) - connections) * 60 /
-      elapsed;
+      static_cast<double>(control.connections() - connections) * 60 / elapsed;
   return held;
 }
 
@@ -208,17 +138,6 @@ void print(const char* who, const Figures& f) {
       who, f.peakKb / 1024.0, f.steadyMinKb / 1024.0, f.steadyMaxKb / 1024.0,
       f.firstTenthMaxKb / 1024.0, f.lastTenthMaxKb / 1024.0, f.cpuPerPassMs(), f.passes);
 }
-
-ChildProcess::Options program(const char* path, std::vector<std::string> args,
-                              std::map<std::string, std::optional<std::string>> env = {}) {
-  ChildProcess::Options options;
-  options.program = path;
-  options.args = std::move(args);
-  options.env = std::move(env);
-  return options;
-}
-
-using Env = std::map<std::string, std::optional<std::string>>;
 
 // One start of Varlo with its data under `home`, timed from its start to the banner, where it is
 // ended.
@@ -271,25 +190,13 @@ void compareStartUps(const fs::path& scratch, const Env& env, int rounds) {
 int main(int argc, char** argv) {
   const int seconds = argc > 1 ? std::stoi(argv[1]) : 60;
   testing::ScratchFolder scratch;
-  const fs::path root = scratch.path() / "static";
-  fs::create_directories(root / "api");
-  fs::create_directories(root / "cdn/15.12.1/data/en_US");
-  std::ofstream(root / "api/versions.json") << R"(["15.12.1","15.11.1"])";
-  fs::copy_file(VARLO_FIXTURES_DIR "/champion-15.12.1-pt_BR.json",
-                root / "cdn/15.12.1/data/en_US/champion.json");
-
-  ChildProcess staticData(program(
-      DDSIM_PROGRAM, {"--root=" + root.string(), "--ca-out=" + (scratch.path() / "ca.pem").string(),
-                      "--info-file=" + (scratch.path() / "ddsim").string()}));
-  const int staticPort = waitForPort(scratch.path() / "ddsim", "port");
+  const bench::StaticData staticData(scratch.path());
   ChildProcess gameClient(
       program(LOLSIM_PROGRAM, {std::string("--remoting-auth-token=") + kToken,
                                "--info-file=" + (scratch.path() / "lolsim").string()}));
   const int appPort = waitForPort(scratch.path() / "lolsim", "app-port");
   Control control(waitForPort(scratch.path() / "lolsim", "control-port"));
-  const Env env = {
-      {"SSL_CERT_FILE", (scratch.path() / "ca.pem").string()},
-      {"VARLO_DATA_DRAGON_URL", "https://127.0.0.1:" + std::to_string(staticPort) + "/"}};
+  const Env& env = staticData.env;
   // In the lobby, so that the starts apply nothing.
   compareStartUps(scratch.path(), env, 15);
 

@@ -45,12 +45,12 @@ TEST(SharedStoreTest, BothWorkersReadAndSaveOneFileOverOneConnectionUntilTheCons
   champions["103"].Name = "Ahri";
   std::atomic<int> passes{0};
   background::ChampSelectMemory memory;
-  auto watcher =
-      background::NewBackground(*client, champions, **db, memory,
-                                [&](std::chrono::seconds, const platform::StopSignal& quit) {
-                                  ++passes;
-                                  (void)quit.waitFor(std::chrono::milliseconds(1));
-                                });
+  auto watcher = background::NewBackground(
+      *client, champions, **db, memory,
+      background::Pacing{[&](std::chrono::seconds, const platform::StopSignal& quit) {
+        ++passes;
+        (void)quit.waitFor(std::chrono::milliseconds(1));
+      }});
 
   std::string typed;
   for (int i = 0; i < 30; ++i) typed += i % 2 == 0 ? "Ahri\n" : "default\n";

@@ -57,8 +57,8 @@ class TurnTest : public ::testing::Test {
 
   bool run(WaitingConsole& input, background::Waiter wait) {
     background::ChampSelectMemory memory;
-    auto watcher =
-        background::NewBackground(*bench.client, bench.champions, *bench.store, memory, wait);
+    auto watcher = background::NewBackground(*bench.client, bench.champions, *bench.store, memory,
+                                             background::Pacing{wait});
     auto console =
         ui::NewUI(*bench.client, bench.champions, *bench.store, consoleMemory, input.console);
     ::testing::internal::CaptureStdout();

@@ -14,10 +14,6 @@ namespace varlo::background {
 
 using namespace std::chrono_literals;
 
-void waitOrStop(std::chrono::seconds duration, const platform::StopSignal& quit) {
-  (void)quit.waitFor(duration);
-}
-
 std::chrono::seconds WaitAfter(std::int64_t phase) {
   switch (phase) {
     case game::Phase_MATCHMAKING:
@@ -54,23 +50,27 @@ std::int64_t championNamedAlike(std::int64_t number,
 
 Background::Background(const lolclient::LoLClient& lolClient,
                        const datadragon::ChampionMap& championMap,
-                       settingsdb::SettingsDB& settingsDB, ChampSelectMemory& memory, Waiter wait)
+                       settingsdb::SettingsDB& settingsDB, ChampSelectMemory& memory, Pacing pacing)
     : lolClient(lolClient),
       championMap(championMap),
       settingsDB(settingsDB),
       memory(memory),
-      wait(std::move(wait)),
+      pacing(std::move(pacing)),
       announcer(championMap, memory) {}
 
 Status Background::Loop(const platform::StopSignal& quit) {
   // The turn's first request may find the client still starting: it waits for it, in the
   // watcher's own waits.
   auto startWait = [&](std::chrono::seconds duration) {
-    wait(duration, quit);
+    pacing.wait(duration, quit);
     return !quit.raised();
   };
+  // The turn's event socket, opened before the first request, so that no change after that
+  // request goes unheard.
+  Pacer pacer(pacing);
   for (bool first = true;; first = false) {
     if (quit.raised()) return {};
+    if (first) pacer.Open();
     auto session = first ? lolclient::GetGameSessionOnceStarted(lolClient, startWait)
                          : lolClient.GetGameSession();
     if (!session) return session.error();
@@ -80,7 +80,7 @@ Status Background::Loop(const platform::StopSignal& quit) {
     } else {
       forgetChampSelect();
     }
-    wait(WaitAfter(phase), quit);
+    pacer.Wait(WaitAfter(phase), phase == game::Phase_CHAMP_SELECT, quit);
   }
 }
 
@@ -174,9 +174,16 @@ Result<std::optional<keybindings::KeyBindings>> Background::NoDefaultKeybindings
 
 Background NewBackground(const lolclient::LoLClient& lolClient,
                          const datadragon::ChampionMap& championMap,
+                         settingsdb::SettingsDB& settingsDB, ChampSelectMemory& memory) {
+  return NewBackground(lolClient, championMap, settingsDB, memory,
+                       Pacing{waitOrStop, EventSocketOf(lolClient)});
+}
+
+Background NewBackground(const lolclient::LoLClient& lolClient,
+                         const datadragon::ChampionMap& championMap,
                          settingsdb::SettingsDB& settingsDB, ChampSelectMemory& memory,
-                         Waiter wait) {
-  return Background(lolClient, championMap, settingsDB, memory, std::move(wait));
+                         Pacing pacing) {
+  return Background(lolClient, championMap, settingsDB, memory, std::move(pacing));
 }
 
 }  // namespace varlo::background

@@ -8,6 +8,7 @@
 
 #include "background/announcer.hpp"
 #include "background/champ_select_memory.hpp"
+#include "background/pacing.hpp"
 #include "common/result.hpp"
 #include "datadragon/datadragon.hpp"
 #include "keybindings/keybindings.hpp"
@@ -17,26 +18,22 @@
 
 namespace varlo::background {
 
-// How the watcher waits between passes. The real one ends early when the stop signal is raised;
-// tests inject one that records the waits instead.
-using Waiter = std::function<void(std::chrono::seconds, const platform::StopSignal&)>;
-
-void waitOrStop(std::chrono::seconds duration, const platform::StopSignal& quit);
-
-// How long the watcher waits after a pass that found the game-flow phase `phase`: a second while
-// a match is being found, at its ready check and through champion select, which in Swiftplay and
-// Quickplay lasts only a second or two; 10 seconds in any other phase.
+// How long the watcher waits after a pass that found the game-flow phase `phase` while it asks
+// the client, without an event socket: a second while a match is being found, at its ready check
+// and through champion select, which in Swiftplay and Quickplay lasts only a second or two; 10
+// seconds in any other phase.
 std::chrono::seconds WaitAfter(std::int64_t phase);
 
 // The champion-select watcher: while the player is in champion select it looks once a second at
 // the locked-in champion's saved bindings, or else the default ones, and sends them to the client
 // whenever they differ from what the client last accepted in this champion select; it tells the
-// player which of them it applied whenever that changes. What it keeps of the champion select is
-// in `memory`, lent by the session cycle, which keeps it across turns.
+// player which of them it applied whenever that changes. Between passes it follows the client's
+// events, or asks (see Pacer). What it keeps of the champion select is in `memory`, lent by the
+// session cycle, which keeps it across turns.
 class Background {
  public:
   Background(const lolclient::LoLClient& lolClient, const datadragon::ChampionMap& championMap,
-             settingsdb::SettingsDB& settingsDB, ChampSelectMemory& memory, Waiter wait);
+             settingsdb::SettingsDB& settingsDB, ChampSelectMemory& memory, Pacing pacing);
 
   // Polls the game session until the stop signal is raised or a failure occurs; only a failure
   // gives an error. A game in progress is polled like any other phase, so every champion select
@@ -78,13 +75,17 @@ class Background {
   // that a key the player changes in the client stays there until they save it or the next
   // champion select begins.
   ChampSelectMemory& memory;
-  Waiter wait;
+  Pacing pacing;
   Announcer announcer;
 };
 
+// A watcher that follows the events of `lolClient`'s event socket, and asks while it has none.
+Background NewBackground(const lolclient::LoLClient& lolClient,
+                         const datadragon::ChampionMap& championMap,
+                         settingsdb::SettingsDB& settingsDB, ChampSelectMemory& memory);
 Background NewBackground(const lolclient::LoLClient& lolClient,
                          const datadragon::ChampionMap& championMap,
                          settingsdb::SettingsDB& settingsDB, ChampSelectMemory& memory,
-                         Waiter wait = waitOrStop);
+                         Pacing pacing);
 
 }  // namespace varlo::background

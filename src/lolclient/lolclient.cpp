@@ -27,32 +27,6 @@ LoLClient::LoLClient(std::string authToken, std::string url)
       authToken(std::move(authToken)),
       url_(std::move(url)) {}
 
-std::string base64(std::string_view bytes) {
-  static constexpr char kAlphabet[] =
-      "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
-  std::string out;
-  out.reserve((bytes.size() + 2) / 3 * 4);
-  std::size_t i = 0;
-  for (; i + 2 < bytes.size(); i += 3) {
-    unsigned n = static_cast<unsigned char>(bytes[i]) << 16 |
-                 static_cast<unsigned char>(bytes[i + 1]) << 8 |
-                 static_cast<unsigned char>(bytes[i + 2]);
-    out += kAlphabet[n >> 18];
-    out += kAlphabet[(n >> 12) & 63];
-    out += kAlphabet[(n >> 6) & 63];
-    out += kAlphabet[n & 63];
-  }
-  if (std::size_t left = bytes.size() - i; left > 0) {
-    unsigned n = static_cast<unsigned char>(bytes[i]) << 16;
-    if (left == 2) n |= static_cast<unsigned char>(bytes[i + 1]) << 8;
-    out += kAlphabet[n >> 18];
-    out += kAlphabet[(n >> 12) & 63];
-    out += left == 2 ? kAlphabet[(n >> 6) & 63] : '=';
-    out += '=';
-  }
-  return out;
-}
-
 std::string LoLClient::buildAuthorizationToken() const {
   return base64("riot:" + authToken);
 }
@@ -152,6 +126,20 @@ Result<std::vector<LocalizedChampion>> LoLClient::GetChampionSummary() const {
                 champions.error());
   }
   return champions;
+}
+
+Result<std::unique_ptr<EventSocket>> LoLClient::OpenEventSocket() const {
+  auto request = platform::newHttpRequest("GET", url_);
+  if (!request) return wrap("Error creating event socket request: %s", request.error());
+  setAuthorizationHeader(*request);
+  auto socket = platform::openWebSocket(loopbackSettings(), *request);
+  if (!socket) return wrap("Error opening the event socket: %s", socket.error());
+  for (auto topic : {kGameflowPhaseTopic, kChampSelectSessionTopic}) {
+    if (auto sent = (*socket)->send(SubscribeMessage(topic)); !sent) {
+      return wrap("Error subscribing to the client's events: %s", sent.error());
+    }
+  }
+  return std::make_unique<EventSocket>(std::move(*socket));
 }
 
 std::shared_ptr<LoLClient> NewLoLClient(const std::string& authToken, const std::string& clientURL,

@@ -5,11 +5,13 @@
 #include <string>
 #include <vector>
 
+#include "common/base64.hpp"
 #include "common/result.hpp"
 #include "game/game.hpp"
 #include "keybindings/keybindings.hpp"
 #include "lolclient/champ_select_session.hpp"
 #include "lolclient/champion_summary.hpp"
+#include "lolclient/event_socket.hpp"
 #include "platform/http.hpp"
 
 namespace varlo::lolclient {
@@ -31,6 +33,9 @@ class LoLClient {
   Status PatchKeyBindings(keybindings::KeyBindings keybindings) const;
   // The champions with their names in the client's language; only a reply with status 200 counts.
   Result<std::vector<LocalizedChampion>> GetChampionSummary() const;
+  // Opens the client's event socket, with the same authorization and certificate handling as the
+  // requests, and subscribes to the game-flow phase and the champion-select session.
+  Result<std::unique_ptr<EventSocket>> OpenEventSocket() const;
 
   const std::string& url() const { return url_; }
 
@@ -51,7 +56,6 @@ class LoLClient {
 std::shared_ptr<LoLClient> NewLoLClient(const std::string& authToken, const std::string& clientURL,
                                         const std::string& port);
 
-// Standard Base64 with padding.
-std::string base64(std::string_view bytes);
+using varlo::base64;
 
 }  // namespace varlo::lolclient

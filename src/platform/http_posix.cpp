@@ -1,9 +1,7 @@
 #include <curl/curl.h>
 
-#include <cstdlib>
 #include <cstring>
 #include <memory>
-#include <mutex>
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -14,16 +12,6 @@
 
 namespace varlo::platform {
 namespace {
-
-void initCurlOnce() {
-  static std::once_flag once;
-  std::call_once(once, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
-}
-
-struct EasyDeleter {
-  void operator()(CURL* easy) const { curl_easy_cleanup(easy); }
-};
-using Easy = std::unique_ptr<CURL, EasyDeleter>;
 
 struct HeaderListDeleter {
   void operator()(curl_slist* list) const { curl_slist_free_all(list); }
@@ -85,10 +73,6 @@ HeaderList headerLines(const HttpRequest& request) {
   return HeaderList(list);
 }
 
-long asLong(std::chrono::milliseconds duration) {
-  return static_cast<long>(duration.count());
-}
-
 }  // namespace
 
 // Every client has an identity that is never reused; a thread's handles for a client live in
@@ -123,42 +107,14 @@ CURL* handleFor(const std::shared_ptr<const int>& identity) {
   return slot.easy.get();
 }
 
-// Sets options one after another and keeps the first that libcurl refuses: a transfer is never
-// made with an option silently missing (such as a protocol rule that an older libcurl lacks).
-class Options {
- public:
-  explicit Options(CURL* easy) : easy_(easy) {}
-
-  template <typename Value>
-  void set(CURLoption option, Value value) {
-    check(curl_easy_setopt(easy_, option, value),
-          [&] { return "option " + std::to_string(static_cast<int>(option)); });
-  }
-  void allow(ProtocolRule rule, const char* names, long mask) {
-    check(allowProtocols(easy_, rule, names, mask), [&] { return std::string("protocols"); });
-  }
-  Status status() const { return status_; }
-
- private:
-  template <typename Naming>
-  void check(CURLcode code, Naming what) {
-    if (code == CURLE_OK || !status_) return;
-    status_ = Error("unable to set HTTP " + what() + ": " + curl_easy_strerror(code));
-  }
-
-  CURL* easy_;
-  Status status_;
-};
-
 Status setOptions(CURL* easy, const HttpSettings& settings, const HttpRequest& request,
                   const curl_slist* headers, Transfer& transfer, char* errorText) {
-  Options options(easy);
+  CurlOptions options(easy);
   options.set(CURLOPT_ERRORBUFFER, errorText);
   options.set(CURLOPT_URL, request.url.c_str());
   options.allow(ProtocolRule::transfer, "http,https", CURLPROTO_HTTP | CURLPROTO_HTTPS);
   options.set(CURLOPT_HTTP_VERSION, static_cast<long>(CURL_HTTP_VERSION_1_1));
-  options.set(CURLOPT_NOSIGNAL, 1L);
-  options.set(CURLOPT_CONNECTTIMEOUT_MS, asLong(settings.connectTimeout));
+  setConnectionOptions(options, settings);
   options.set(CURLOPT_TIMEOUT_MS, asLong(settings.requestTimeout));
   options.set(CURLOPT_MAXFILESIZE_LARGE, static_cast<curl_off_t>(settings.maxBodyBytes));
 
@@ -166,18 +122,6 @@ Status setOptions(CURL* easy, const HttpSettings& settings, const HttpRequest& r
   options.set(CURLOPT_MAXREDIRS, static_cast<long>(settings.maxRedirects));
   // Never from HTTPS down to plain HTTP, which WinHTTP does not follow either.
   options.allow(ProtocolRule::redirects, "https", CURLPROTO_HTTPS);
-
-  options.set(CURLOPT_SSL_VERIFYPEER, settings.verifyCertificate ? 1L : 0L);
-  options.set(CURLOPT_SSL_VERIFYHOST, settings.verifyCertificate ? 2L : 0L);
-  // The standard variable names the bundle to trust instead of the system's certificates.
-  if (const char* bundle = std::getenv("SSL_CERT_FILE"); bundle && *bundle) {
-    options.set(CURLOPT_CAINFO, bundle);
-    options.set(CURLOPT_CAPATH, static_cast<const char*>(nullptr));
-  }
-  if (!settings.useProxy) {
-    options.set(CURLOPT_PROXY, "");
-    options.set(CURLOPT_NOPROXY, "*");
-  }
 
   options.set(CURLOPT_HTTPHEADER, headers);
   if (request.body) {

@@ -3,6 +3,7 @@
 #include <chrono>
 #include <condition_variable>
 #include <functional>
+#include <list>
 #include <mutex>
 #include <optional>
 #include <thread>
@@ -13,42 +14,41 @@ namespace varlo::platform {
 // watch it end early once it is raised.
 class StopSignal {
  public:
+  // Wakes every wait that watches the signal, holding the signal's lock, so that no wake is
+  // called once its watch has ended.
   void raise() {
-    std::function<void()> wake;
-    {
-      std::lock_guard lock(mutex_);
-      raised_ = true;
-      wake = wake_;
-    }
+    std::lock_guard lock(mutex_);
+    raised_ = true;
     changed_.notify_all();
-    if (wake) wake();
+    for (const auto& wake : wakes_) wake();
   }
 
-  // Ends a wait that cannot watch the signal itself (a console read): while the returned value
-  // lives, raising the signal calls `wake`, and so does this call when the signal is already
-  // raised. One wait at a time.
+  // Ends a wait that cannot watch the signal itself (a console read, a wait for a socket's
+  // events): while the returned value lives, raising the signal calls `wake`, and so does this
+  // call when the signal is already raised. Several waits, on several threads, may watch at once.
+  // `wake` must not use the signal.
   class Watch {
    public:
-    explicit Watch(const StopSignal& signal) : signal_(signal) {}
     ~Watch() {
       std::lock_guard lock(signal_.mutex_);
-      signal_.wake_ = nullptr;
+      signal_.wakes_.erase(at_);
     }
     Watch(const Watch&) = delete;
     Watch& operator=(const Watch&) = delete;
 
    private:
+    friend class StopSignal;
+    Watch(const StopSignal& signal, std::list<std::function<void()>>::iterator at)
+        : signal_(signal), at_(at) {}
+
     const StopSignal& signal_;
+    std::list<std::function<void()>>::iterator at_;
   };
   [[nodiscard]] Watch watch(std::function<void()> wake) const {
-    bool raisedAlready = false;
-    {
-      std::lock_guard lock(mutex_);
-      wake_ = wake;
-      raisedAlready = raised_;
-    }
-    if (raisedAlready) wake();
-    return Watch(*this);
+    std::lock_guard lock(mutex_);
+    auto at = wakes_.insert(wakes_.end(), std::move(wake));
+    if (raised_) (*at)();
+    return Watch(*this, at);
   }
 
   bool raised() const {
@@ -65,7 +65,7 @@ class StopSignal {
  private:
   mutable std::mutex mutex_;
   mutable std::condition_variable changed_;
-  mutable std::function<void()> wake_;
+  mutable std::list<std::function<void()>> wakes_;
   bool raised_ = false;
 };
 

@@ -108,7 +108,7 @@ TEST_F(WatcherTest, DefaultBindingsSavedWhileTheClientIsAskedAreKeptAndApplied) 
   championSelect(103);
   bench.game.setInputSettings(R"({"GameEvents":{"evtCastSpell1":"[c]"}})");
   auto watcher = NewBackground(*bench.client, bench.champions, *bench.store, memory,
-                               [](std::chrono::seconds, const platform::StopSignal&) {});
+                               Pacing{[](std::chrono::seconds, const platform::StopSignal&) {}});
   // The step found no default; the player's save lands before the client's keys are written.
   ASSERT_TRUE(bench.store->PutDefaultKeyBindings(
       keybindings::ReadKeyBindings(kDefaultFile, json::ReadMode::Strict).value()));
@@ -403,7 +403,7 @@ TEST(WatcherStartTest, OnlyTheFirstRequestWaitsForAClientThatIsStillStarting) {
   std::vector<std::chrono::seconds> waits;
   ChampSelectMemory memory;
   auto watcher = NewBackground(*client, bench.champions, *bench.store, memory,
-                               [&](std::chrono::seconds wait, const platform::StopSignal&) {
+                               Pacing{[&](std::chrono::seconds wait, const platform::StopSignal&) {
                                  waits.push_back(wait);
                                  if (waits.size() == 2) {  // the port opens
                                    dead.reset();
@@ -416,7 +416,7 @@ TEST(WatcherStartTest, OnlyTheFirstRequestWaitsForAClientThatIsStillStarting) {
                                        /*closeAfterReply=*/true, port);
                                  }
                                  if (waits.size() == 3) game.reset();  // the client closes
-                               });
+                               }});
   platform::StopSignal quit;
   ::testing::internal::CaptureStdout();
   ::testing::internal::CaptureStderr();
@@ -431,8 +431,8 @@ TEST(WatcherStartTest, OnlyTheFirstRequestWaitsForAClientThatIsStillStarting) {
 TEST_F(WatcherTest, RaisedStopEndsTheLoopBeforeAnyRequest) {
   platform::StopSignal quit;
   quit.raise();
-  auto watcher = NewBackground(*bench.client, bench.champions, *bench.store, memory,
-                               [](std::chrono::seconds, const platform::StopSignal&) {});
+  // Not even the event socket is opened.
+  auto watcher = NewBackground(*bench.client, bench.champions, *bench.store, memory);
   EXPECT_TRUE(watcher.Loop(quit).ok());
   EXPECT_TRUE(bench.game.requests().empty());
 }

@@ -25,12 +25,13 @@ class WatcherTest : public ::testing::Test {
  protected:
   Status run(int passes, const std::function<void(int)>& between = {}) {
     platform::StopSignal quit;
-    auto watcher = NewBackground(*bench.client, bench.champions, *bench.store, memory,
-                                 [&](std::chrono::seconds wait, const platform::StopSignal&) {
-                                   waits.push_back(wait);
-                                   if (between) between(static_cast<int>(waits.size()));
-                                   if (static_cast<int>(waits.size()) >= passes) quit.raise();
-                                 });
+    auto watcher =
+        NewBackground(*bench.client, bench.champions, *bench.store, memory,
+                      Pacing{[&](std::chrono::seconds wait, const platform::StopSignal&) {
+                        waits.push_back(wait);
+                        if (between) between(static_cast<int>(waits.size()));
+                        if (static_cast<int>(waits.size()) >= passes) quit.raise();
+                      }});
     ::testing::internal::CaptureStdout();
     ::testing::internal::CaptureStderr();
     auto ended = watcher.Loop(quit);

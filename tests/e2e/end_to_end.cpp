@@ -728,6 +728,7 @@ TEST_P(LinuxEndToEnd, AGameInProgressIsFollowedByASecondChampionSelectThatGetsIt
   writeSettings("ahri.json", R"({"GameEvents":{"evtCastSpell1":"[a]"}})");
   writeSettings("aatrox.json", R"({"GameEvents":{"evtCastSpell1":"[b]"}})");
   startClient("ChampSelect", 103);
+  client->setSocketStatus(503);  // no event socket: Varlo asks
   auto& varlo = startVarlo();
   ASSERT_TRUE(eventually([&] { return !client->patches().empty(); })) << outputs(varlo);
 

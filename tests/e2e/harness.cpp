@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <nlohmann/json.hpp>
 #include <regex>
+#include <set>
 #include <stdexcept>
 #include <thread>
 
@@ -126,6 +127,27 @@ std::vector<std::string> GameClient::patches() const {
   return bodies;
 }
 
+bool GameClient::followed() const {
+  for (const auto& topics : sockets().open) {
+    if (topics.contains("OnJsonApiEvent_lol-gameflow_v1_gameflow-phase") &&
+        topics.contains("OnJsonApiEvent_lol-champ-select_v1_session")) {
+      return true;
+    }
+  }
+  return false;
+}
+
+std::vector<sim::RecordedRequest> GameClient::apiRequests() const {
+  auto all = requests();
+  std::erase_if(all, [](const auto& request) { return request.path == "/"; });
+  return all;
+}
+
+int initialSocketStatus() {
+  const char* status = std::getenv("VARLO_E2E_SOCKET_STATUS");
+  return status && *status ? std::atoi(status) : 101;
+}
+
 std::size_t GameClient::count(const std::string& method, const std::string& path) const {
   std::size_t found = 0;
   for (const auto& request : requests()) {
@@ -155,6 +177,28 @@ GameClientProcess::GameClientProcess(const std::string& token, std::chrono::seco
   }
   port_ = std::stoi(match[1]);
   control_ = std::make_unique<httplib::Client>("127.0.0.1", std::stoi(match[2]));
+  if (const int status = initialSocketStatus(); status != 101) setSocketStatus(status);
+}
+
+void GameClientProcess::closeSockets(bool abrupt) {
+  auto response =
+      control_->Post(abrupt ? "/control/close-sockets?abrupt=1" : "/control/close-sockets");
+  if (!response || response->status != 200) {
+    throw std::runtime_error("the simulator's control endpoint did not close its sockets");
+  }
+}
+
+sim::EventSockets::Counts GameClientProcess::sockets() const {
+  auto response = control_->Get("/control/sockets");
+  if (!response || response->status != 200) {
+    throw std::runtime_error("the simulator's control endpoint gave no sockets");
+  }
+  const auto counts = nlohmann::json::parse(response->body);
+  sim::EventSockets::Counts parsed{counts["opened"], counts["refused"], {}};
+  for (const auto& topics : counts["open"]) {
+    parsed.open.push_back(topics.get<std::set<std::string>>());
+  }
+  return parsed;
 }
 
 void GameClientProcess::put(const std::string& path, const std::string& body) {

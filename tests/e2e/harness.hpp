@@ -98,6 +98,18 @@ class GameClient {
   // Answers GETs of `path` with `reply` instead of the state; nullopt goes back to the state.
   virtual void setRawReply(const std::string& path, const std::optional<sim::RawReply>& reply) = 0;
   virtual std::vector<sim::RecordedRequest> requests() const = 0;
+  // The status that event socket upgrades get: 101 opens the socket, another refuses it.
+  virtual void setSocketStatus(int status) = 0;
+  // Closes the open event sockets: with a close frame, or (`abrupt`) by cutting their connections.
+  virtual void closeSockets(bool abrupt) = 0;
+  // The event sockets opened and refused so far, and the topics of each open one.
+  virtual sim::EventSockets::Counts sockets() const = 0;
+
+  // Whether an open event socket follows the game-flow phase and the champion-select session, as
+  // Varlo's does once it has subscribed.
+  bool followed() const;
+  // The requests received so far other than event socket upgrades, which come as "GET /".
+  std::vector<sim::RecordedRequest> apiRequests() const;
 
   // The bodies of the input-settings patches received so far, in order.
   std::vector<std::string> patches() const;
@@ -105,14 +117,23 @@ class GameClient {
   std::size_t count(const std::string& method, const std::string& path) const;
 };
 
+// The status that every game client's event socket upgrades get at first: 101, which serves
+// them, unless VARLO_E2E_SOCKET_STATUS names another, so that the suites can be run against a
+// client without an event socket. Tests of the socket set theirs.
+int initialSocketStatus();
+
 // The simulator on a thread of this test, for kinds whose listing is a stand-in.
 class GameClientInProcess : public GameClient {
  public:
-  explicit GameClientInProcess(const std::string& token) : simulator_(token) {}
+  explicit GameClientInProcess(const std::string& token) : simulator_(token) {
+    setSocketStatus(initialSocketStatus());
+  }
   // Its API port, `port`, serves only `listenAfter` after construction (see GameClientSimulator).
   GameClientInProcess(const std::string& token, int port, std::chrono::milliseconds listenAfter,
                       sim::BeforeListening before)
-      : simulator_(token, port, listenAfter, before) {}
+      : simulator_(token, port, listenAfter, before) {
+    setSocketStatus(initialSocketStatus());
+  }
   int port() const override { return simulator_.port(); }
   void setPhase(const std::string& phase) override { simulator_.setPhase(phase); }
   void setChampion(long long champion) override { simulator_.setChampion(champion); }
@@ -126,6 +147,11 @@ class GameClientInProcess : public GameClient {
     simulator_.setRawReply(path, reply);
   }
   std::vector<sim::RecordedRequest> requests() const override { return simulator_.requests(); }
+  void setSocketStatus(int status) override { simulator_.eventSockets().setRefusal(status); }
+  void closeSockets(bool abrupt) override { simulator_.eventSockets().closeAll(abrupt); }
+  sim::EventSockets::Counts sockets() const override { return simulator_.eventSockets().counts(); }
+  // TLS connections accepted so far.
+  long connections() const { return simulator_.connections(); }
   // Walks through `steps` (see GameClientSimulator::runScript).
   void runScript(std::vector<sim::ScriptStep> steps) { simulator_.runScript(std::move(steps)); }
 
@@ -156,6 +182,11 @@ class GameClientProcess : public GameClient {
   std::string inputSettings() const override;
   void setRawReply(const std::string& path, const std::optional<sim::RawReply>& reply) override;
   std::vector<sim::RecordedRequest> requests() const override;
+  void setSocketStatus(int status) override {
+    put("/control/socket-status", std::to_string(status));
+  }
+  void closeSockets(bool abrupt) override;
+  sim::EventSockets::Counts sockets() const override;
 
  private:
   void put(const std::string& path, const std::string& body);

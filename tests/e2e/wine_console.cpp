@@ -7,6 +7,7 @@
 #include <fstream>
 #include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "harness.hpp"
@@ -415,6 +416,33 @@ TEST_P(WineEndToEnd, AMultiWordNameIsSavedWholeAndTheTitleTellsWhatWasApplied) {
   EXPECT_EQ(logs.front(), "unable to set keybindings");
   std::erase(logs, "unable to set keybindings");
   EXPECT_EQ(logs, Texts{kUiError});
+}
+
+// The Windows program follows the client's event socket: in the lobby it asks nothing after its
+// first pass, and the start of a champion select with a champion locked gets its keys at once,
+// where asking would have waited up to 10 seconds.
+TEST_P(WineEndToEnd, TheClientsEventsBringTheKeysAtOnce) {
+  client.setPhase("Lobby");
+  client.setSocketStatus(101);
+  auto& screen = startOnTerminal(kWineUser);
+  ASSERT_TRUE(eventually([&] { return countOf(screen.screen(), kBannerStart) == 1; }, 60s))
+      << shown(screen, logged());
+  const char* session = "/lol-gameflow/v1/session";
+  ASSERT_TRUE(eventually([&] { return client.followed() && client.count("GET", session) > 0; }))
+      << shown(screen, logged());
+  std::this_thread::sleep_for(1s);
+  const auto asked = client.apiRequests().size();
+  std::this_thread::sleep_for(2s);
+  EXPECT_EQ(client.apiRequests().size(), asked);
+
+  const auto changed = std::chrono::steady_clock::now();
+  client.setChampion(103);
+  client.setPhase("ChampSelect");
+  ASSERT_TRUE(eventually([&] { return !client.patches().empty(); }, 10s))
+      << shown(screen, logged());
+  EXPECT_LT(std::chrono::steady_clock::now() - changed, 3s);
+  EXPECT_TRUE(titleTells(screen, "default keys applied to Ahri")) << shown(screen, logged());
+  EXPECT_EQ(logged(), "");
 }
 
 // The console's commands show Korean text as typed, and /folder starts Explorer (a stand-in that

@@ -296,6 +296,12 @@ TEST(ControlServerTest, DrivesTheSimulator) {
   EXPECT_EQ(game.championSummary(), std::nullopt);
   EXPECT_EQ(call("GET", "/control/connections").body, "0\n");
   EXPECT_EQ(call("GET", "/control/requests").body, "[]");
+  EXPECT_EQ(call("PUT", "/control/socket-status", "503").status, 200);
+  EXPECT_EQ(game.eventSockets().refusal(), 503);
+  EXPECT_EQ(call("GET", "/control/socket-status").body, "503\n");
+  EXPECT_EQ(call("PUT", "/control/socket-status", "open").status, 400);
+  EXPECT_EQ(call("POST", "/control/close-sockets?abrupt=1", "").status, 200);
+  EXPECT_EQ(call("GET", "/control/sockets").body, R"({"opened":0,"refused":0,"open":[]})");
 }
 
 // Starts the LeagueClientUx program and ends it at the end of the test.

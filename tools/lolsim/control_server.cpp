@@ -143,6 +143,26 @@ ControlServer::ControlServer(GameClientSimulator& simulator, int port) : simulat
   http_.Get("/control/connections", [&sim](const Request&, Response& r) {
     replyText(r, std::to_string(sim.connections()));
   });
+  http_.Get("/control/socket-status", [&sim](const Request&, Response& r) {
+    replyText(r, std::to_string(sim.eventSockets().refusal()));
+  });
+  http_.Put("/control/socket-status", [&sim](const Request& q, Response& r) {
+    withNumber(q, r, [&sim](long long n) { sim.eventSockets().setRefusal(static_cast<int>(n)); });
+  });
+  http_.Post("/control/close-sockets", [&sim](const Request& q, Response& r) {
+    sim.eventSockets().closeAll(q.has_param("abrupt"));
+    replyText(r, "closed");
+  });
+  http_.Get("/control/sockets", [&sim](const Request&, Response& r) {
+    auto counts = sim.eventSockets().counts();
+    auto open = nlohmann::ordered_json::array();
+    for (const auto& topics : counts.open) open.push_back(topics);
+    r.set_content(
+        nlohmann::ordered_json{
+            {"opened", counts.opened}, {"refused", counts.refused}, {"open", open}}
+            .dump(),
+        "application/json");
+  });
   http_.Put("/control/script", [&sim](const Request& q, Response& r) {
     try {
       auto text = trimmed(q.body);

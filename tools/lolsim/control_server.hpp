@@ -22,6 +22,11 @@ namespace varlo::sim {
 //   GET|DELETE /control/requests           requests received, each with the phase at the time
 //                                          (JSON array) / forget them
 //   GET        /control/connections        TLS connections accepted
+//   GET|PUT    /control/socket-status      status that event socket upgrades get (101: served)
+//   POST       /control/close-sockets[?abrupt]  closes the open event sockets (abrupt: no close
+//                                          frame, the connection cut)
+//   GET        /control/sockets            event sockets opened and refused, and the topics of
+//                                          each open one (JSON)
 //   PUT        /control/script             a walk: "demo", "swiftplay" or lines
 //                                          "seconds phase champion [skip]"
 class ControlServer {

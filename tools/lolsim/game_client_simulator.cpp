@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <sstream>
 #include <stdexcept>
+#include <utility>
 
 #include "certificates.hpp"
 #include "champion_summary.hpp"
@@ -28,6 +29,13 @@ std::string base64(const std::string& text) {
   out.resize(static_cast<std::size_t>(written));
   return out;
 }
+
+void replyJson(httplib::Response& response, int status, const std::string& body) {
+  response.status = status;
+  response.set_content(body, "application/json");
+}
+
+}  // namespace
 
 // A session document shaped like the client's, with the given phase.
 Json sessionDocument(const std::string& phase) {
@@ -105,13 +113,6 @@ Json champSelectDocument(std::int64_t champion, bool skip) {
               {"theirTeam", Json::array()},
               {"timer", {{"phase", skip ? "FINALIZATION" : "BAN_PICK"}}}};
 }
-
-void replyJson(httplib::Response& response, int status, const std::string& body) {
-  response.status = status;
-  response.set_content(body, "application/json");
-}
-
-}  // namespace
 
 std::vector<ScriptStep> parseScript(const std::string& text) {
   std::vector<ScriptStep> steps;
@@ -214,6 +215,7 @@ GameClientSimulator::~GameClientSimulator() {
   std::lock_guard scripting(scripting_);
   if (script_.joinable()) script_.join();
   if (opener_.joinable()) opener_.join();
+  sockets_.stop();  // its connections hold workers of the server
   server_.reset();
 }
 
@@ -225,6 +227,7 @@ void GameClientSimulator::serve(const httplib::Request& request, httplib::Respon
     return;
   }
   if (request.method == "PATCH" && request.path == kSettingsPath) return patch(request, response);
+  if (EventSockets::isUpgrade(request)) return sockets_.serve(request, response);
 
   std::unique_lock lock(mutex_);
   if (request.method == "GET") {
@@ -269,6 +272,7 @@ void GameClientSimulator::patch(const httplib::Request& request, httplib::Respon
       inputSettings_[section] = members;
     }
   }
+  sockets_.publish(kSettingsPath, "Update", inputSettings_);
   replyJson(response, 200, inputSettings_.dump());
 }
 
@@ -280,7 +284,8 @@ void GameClientSimulator::holdPatch() {
 
 void GameClientSimulator::setPhase(std::string phase) {
   std::lock_guard lock(mutex_);
-  phase_ = std::move(phase);
+  std::string before = std::exchange(phase_, std::move(phase));
+  announce(before, champion_, skipChampionSelect_);
 }
 
 std::string GameClientSimulator::phase() const {
@@ -290,7 +295,8 @@ std::string GameClientSimulator::phase() const {
 
 void GameClientSimulator::setChampion(std::int64_t champion) {
   std::lock_guard lock(mutex_);
-  champion_ = champion;
+  const std::int64_t before = std::exchange(champion_, champion);
+  announce(phase_, before, skipChampionSelect_);
 }
 
 std::int64_t GameClientSimulator::champion() const {
@@ -300,7 +306,8 @@ std::int64_t GameClientSimulator::champion() const {
 
 void GameClientSimulator::setSkipChampionSelect(bool skip) {
   std::lock_guard lock(mutex_);
-  skipChampionSelect_ = skip;
+  const bool before = std::exchange(skipChampionSelect_, skip);
+  announce(phase_, champion_, before);
 }
 
 bool GameClientSimulator::skipChampionSelect() const {
@@ -312,6 +319,7 @@ void GameClientSimulator::setInputSettings(const std::string& document) {
   Json parsed = Json::parse(document);
   std::lock_guard lock(mutex_);
   inputSettings_ = std::move(parsed);
+  sockets_.publish(kSettingsPath, "Update", inputSettings_);
 }
 
 std::string GameClientSimulator::inputSettings() const {
@@ -389,9 +397,10 @@ void GameClientSimulator::runScript(std::vector<ScriptStep> steps) {
   script_ = std::thread([this, run, steps = std::move(steps)] {
     std::unique_lock lock(mutex_);
     for (const auto& step : steps) {
-      phase_ = step.phase;
-      champion_ = step.champion;
-      skipChampionSelect_ = step.skipChampionSelect;
+      std::string phaseBefore = std::exchange(phase_, step.phase);
+      const std::int64_t championBefore = std::exchange(champion_, step.champion);
+      const bool skipBefore = std::exchange(skipChampionSelect_, step.skipChampionSelect);
+      announce(phaseBefore, championBefore, skipBefore);
       if (changed_.wait_for(lock, step.duration, [&] { return stopping_ || scriptRun_ != run; })) {
         return;
       }

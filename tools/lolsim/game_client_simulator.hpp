@@ -14,6 +14,7 @@
 #include <thread>
 #include <vector>
 
+#include "event_sockets.hpp"
 #include "resetting_port.hpp"
 #include "server_thread.hpp"
 
@@ -44,6 +45,13 @@ std::vector<ScriptStep> swiftplayScript();
 
 // The walk that a name gives ("demo", "swiftplay"), else the walk that the text holds.
 std::vector<ScriptStep> namedScript(const std::string& nameOrText);
+
+// The game-flow session document that the simulator serves in `phase`.
+nlohmann::ordered_json sessionDocument(const std::string& phase);
+
+// The champion-select session that the simulator serves with `champion` locked (0: none yet), in
+// a champion select that the client skips or not.
+nlohmann::ordered_json champSelectDocument(std::int64_t champion, bool skip);
 
 // The input-settings document that a fresh simulator holds: every section of a real client's
 // document, with the usual default ability-cast bindings.
@@ -107,6 +115,10 @@ class GameClientSimulator {
   // TLS connections accepted so far.
   long connections() const;
 
+  // The event socket served on the API port: its refusal, its counts, closing it.
+  EventSockets& eventSockets() { return sockets_; }
+  const EventSockets& eventSockets() const { return sockets_; }
+
   // Walks through `steps` on a thread of the simulator, ending any walk under way. The last
   // step's state stays.
   void runScript(std::vector<ScriptStep> steps);
@@ -117,6 +129,9 @@ class GameClientSimulator {
   void holdPatch();
   void stopScript();
   void listenLater(std::chrono::milliseconds delay);
+  // Sends the events of a change of the phase, of the locked champion or of whether champion
+  // select is skipped, from these values to the current ones. Called with mutex_ held.
+  void announce(const std::string& phaseBefore, std::int64_t championBefore, bool skipBefore);
 
   const std::string token_;
   const std::string expectedAuthorization_;
@@ -136,6 +151,7 @@ class GameClientSimulator {
   bool stopping_ = false;
 
   RequestLog log_;
+  EventSockets sockets_;
   std::mutex scripting_;  // one start or stop of a walk at a time
   std::thread script_;
   std::unique_ptr<httplib::SSLServer> https_;
