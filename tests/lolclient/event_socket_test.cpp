@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "game_client_simulator.hpp"
+#include "lolclient/event_waits.hpp"
 #include "lolclient/lolclient.hpp"
 #include "support/raw_http_server.hpp"
 
@@ -81,15 +82,8 @@ class EventSocketTest : public ::testing::Test {
     return std::move(*socket);
   }
 
-  // The events of waits until `count` have come, or a wait ends otherwise.
   std::vector<ClientEvent> events(EventSocket& socket, std::size_t count) {
-    std::vector<ClientEvent> all;
-    while (all.size() < count) {
-      auto wait = socket.Wait(10s, stop);
-      if (wait.outcome != Outcome::events) break;
-      all.insert(all.end(), wait.events.begin(), wait.events.end());
-    }
-    return all;
+    return testing::eventsUntil(socket, count, stop);
   }
 };
 

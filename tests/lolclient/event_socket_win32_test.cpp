@@ -10,6 +10,7 @@
 #include <string>
 #include <thread>
 
+#include "lolclient/event_waits.hpp"
 #include "lolclient/lolclient.hpp"
 
 namespace varlo::lolclient {
@@ -59,13 +60,7 @@ class WindowsEventSocketTest : public ::testing::Test {
   }
 
   std::vector<ClientEvent> events(EventSocket& socket, std::size_t count) {
-    std::vector<ClientEvent> all;
-    while (all.size() < count) {
-      auto wait = socket.Wait(10s, stop);
-      if (wait.outcome != Outcome::events) break;
-      all.insert(all.end(), wait.events.begin(), wait.events.end());
-    }
-    return all;
+    return testing::eventsUntil(socket, count, stop);
   }
 
   std::string port, controlPort, token;
